@@ -1,0 +1,49 @@
+/* The public header as a C99 program sees it: the record layout that hosts in
+ * other languages rely on, and a round trip through the exports. */
+#include <stddef.h>
+#include <stdio.h>
+
+#include "texelkit/texelkit.h"
+
+#define CHECK(cond)                                              \
+  do {                                                           \
+    if (!(cond)) {                                               \
+      fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #cond); \
+      return 1;                                                  \
+    }                                                            \
+  } while (0)
+
+int main(void) {
+  DeliverHeader header = {{0}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  DELIVER* deliver;
+
+  CHECK(sizeof(DeliverHeader) == 52);
+  CHECK(offsetof(DeliverHeader, width) == 16);
+  CHECK(offsetof(DeliverHeader, pitch) == 24);
+  CHECK(offsetof(DeliverHeader, fmt) == 28);
+  CHECK(offsetof(DeliverHeader, mipmapLevels) == 31);
+  CHECK(offsetof(DeliverHeader, paletteType) == 32);
+  CHECK(offsetof(DeliverHeader, overlap) == 36);
+  CHECK(offsetof(DeliverHeader, layout) == 40);
+  CHECK(offsetof(DeliverHeader, tileWidth) == 42);
+  CHECK(offsetof(DeliverHeader, tileRows) == 48);
+  CHECK(offsetof(DELIVER, texelBytes) == 3 * sizeof(void*));
+
+  CHECK(GetFmtSiz(TEXELKIT_FMT_CI, TEXELKIT_SIZ_4, PaletteIntensity) == CI4_IA);
+  CHECK(IsFmtSizUsable(TEXELKIT_FMT_YUV, TEXELKIT_SIZ_16) == 1);
+
+  header.width = 16;
+  header.height = 16;
+  header.fmt = TEXELKIT_FMT_CI;
+  header.siz = TEXELKIT_SIZ_8;
+  header.paletteType = PaletteColor;
+  header.layout = TEXELKIT_LAYOUT_PLAIN;
+  deliver = CreateDeliver(header);
+  CHECK(deliver != NULL);
+  CHECK(deliver->header->pitch == 16 && deliver->texelBytes == 256 && deliver->palette != NULL);
+  CHECK(IsDeliverUsable(deliver) == 1);
+  CHECK(GetFmtSizFromDeliver(deliver) == CI8_RGBA);
+  DeleteDeliver(deliver);
+  DeleteDeliver(NULL);
+  return 0;
+}

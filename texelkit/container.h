@@ -1,0 +1,37 @@
+// Internal parts of container creation, reached by the converters and tests.
+#pragma once
+
+#include <cstdint>
+
+#include "texelkit/texelkit.h"
+
+namespace texelkit {
+
+// Texel budget of one tile and the row alignment, which decide the tile size.
+inline constexpr std::uint32_t kTileBudgetBytes = 4096;    // one tile's texels
+inline constexpr std::uint32_t kCiTileBudgetBytes = 2048;  // CI: the rest holds the palette
+inline constexpr std::uint32_t kTileRowAlignBytes = 8;     // tile rows start on 8 bytes
+// Split types (YUV, RGBA8888) store each tile or mipmap chain in two halves
+// and carry this much extra per tile (or per chain).
+inline constexpr std::uint32_t kSplitExtraBytes = 2048;
+
+// A new plain container of `type` with the source's width, height, name and
+// overlap; palette and texels zero-filled, not otherwise filled. Null (after
+// the messages) when the source is not usable or creation fails.
+DELIVER* DeriveDeliver(const DELIVER* source, TexelType type);
+
+// Chooses the tile size of a tiled header under construction: the widest tile
+// for which at least one row fits the budget, with as many rows as fit.
+// Returns false when no tile fits (width or height of 1 with overlap); the
+// header's tile fields are then left as they were.
+bool ChooseTileSize(DeliverHeader* header);
+
+// Bytes per plain row of `width` texels of size code `siz`, before the 32-bit
+// limit is applied.
+std::uint64_t PlainPitch(std::uint32_t width, unsigned siz);
+
+// The texel byte count of a filled header (plain, tiled or mipmapped),
+// computed without wrap-around.
+std::uint64_t CountTexelBytes(const DeliverHeader& header);
+
+}  // namespace texelkit

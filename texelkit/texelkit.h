@@ -1,0 +1,150 @@
+/*
+ * texelkit: textures for the target texture unit, in twelve texel types.
+ *
+ * Synopsis
+ *   DeliverHeader h = {0};
+ *   h.width = 64; h.height = 32; h.fmt = TEXELKIT_FMT_RGBA; h.siz = TEXELKIT_SIZ_32;
+ *   h.layout = TEXELKIT_LAYOUT_PLAIN;
+ *   DELIVER *rgba = CreateDeliver(h);          // texels zero-filled, fill them
+ *   DELIVER *ci = ChangeType(rgba, CI4_RGBA);  // new container, 16-entry palette
+ *   DeleteDeliver(ci);
+ *   DeleteDeliver(rgba);
+ *
+ * Ownership: every container is allocated and released by this library. A
+ * function that returns a DELIVER hands a new one to its caller, who releases
+ * it with DeleteDeliver. No other export changes or releases a container it is
+ * given.
+ *
+ * Messages: failures print one line each to standard output (CP932 text) and
+ * flush it at once; results say what failed (null, 0 or 255).
+ *
+ * Only the low 8 bits of a fmt, siz, layout, mipmapLevels or TexelType
+ * argument count.
+ *
+ * This header is plain C99 and C++.
+ */
+#ifndef TEXELKIT_TEXELKIT_H
+#define TEXELKIT_TEXELKIT_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#if defined(TEXELKIT_BUILDING)
+#define TEXELKIT_API __declspec(dllexport)
+#else
+#define TEXELKIT_API __declspec(dllimport)
+#endif
+#else
+#define TEXELKIT_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* A texel type: one of the twelve constants below, or TEXELKIT_NO_TYPE. */
+typedef uint8_t TexelType;
+
+enum {
+  I4 = 0,
+  I8 = 1,
+  IA31 = 2,
+  IA44 = 3,
+  IA88 = 4,
+  RGBA5551 = 5,
+  RGBA8888 = 6,
+  YUV = 7,
+  CI4_RGBA = 8,
+  CI8_RGBA = 9,
+  CI4_IA = 10,
+  CI8_IA = 11,
+  TEXELKIT_TYPE_COUNT = 12,
+  TEXELKIT_NO_TYPE = 255
+};
+
+/* Storage format codes (DeliverHeader.fmt). */
+enum { TEXELKIT_FMT_RGBA = 0, TEXELKIT_FMT_YUV = 1, TEXELKIT_FMT_CI = 2, TEXELKIT_FMT_IA = 3, TEXELKIT_FMT_I = 4 };
+
+/* Texel size codes (DeliverHeader.siz): 4 << siz bits per texel. */
+enum { TEXELKIT_SIZ_4 = 0, TEXELKIT_SIZ_8 = 1, TEXELKIT_SIZ_16 = 2, TEXELKIT_SIZ_32 = 3 };
+
+/* Palette types (DeliverHeader.paletteType), meaningful when fmt is CI:
+ * entries are RGBA5551 words (colour) or IA88 words (intensity). */
+#define PaletteColor 0x8000u
+#define PaletteIntensity 0xC000u
+
+/* Layouts (DeliverHeader.layout): 0 and 1 are tiled, 2 is plain rows. */
+enum { TEXELKIT_LAYOUT_TILED = 0, TEXELKIT_LAYOUT_TILED_ALT = 1, TEXELKIT_LAYOUT_PLAIN = 2 };
+
+/* Description of one texture. The library fills it at creation. */
+typedef struct DeliverHeader {
+  char name[16];        /* texture name, NUL-padded, at most 8 bytes of text from loaders */
+  uint32_t width;       /* texels per row, at least 1 */
+  uint32_t height;      /* rows, at least 1 */
+  uint32_t pitch;       /* bytes per plain row, computed from width and siz */
+  uint8_t fmt;          /* TEXELKIT_FMT_* */
+  uint8_t siz;          /* TEXELKIT_SIZ_* */
+  uint8_t paletteBank;  /* 4-bit CI: entries 16*paletteBank .. +15 are used */
+  uint8_t mipmapLevels; /* levels below the base image, 0..7 */
+  uint32_t paletteType; /* PaletteColor, PaletteIntensity or 0 */
+  int32_t overlap;      /* non-zero: tiles and mipmaps carry a border */
+  uint8_t layout;       /* TEXELKIT_LAYOUT_* */
+  uint8_t hasTiles;     /* 1 when the tile fields describe the texture */
+  uint16_t tileWidth;
+  uint16_t tileHeight;
+  uint16_t tileColumns; /* full tile columns; one narrower column follows */
+  uint16_t tileRows;    /* full tile rows; one lower row follows */
+} DeliverHeader;
+
+/* The texture container. palette holds 256 little-endian 16-bit entries and is
+ * present exactly when fmt is CI. texels holds texelBytes bytes of texel data
+ * (plain rows of pitch bytes, row 0 first, for layout 2). */
+typedef struct DELIVER {
+  DeliverHeader* header;
+  uint16_t* palette;
+  uint8_t* texels;
+  uint32_t texelBytes;
+} DELIVER;
+
+/* The texel type for fmt, siz and (for CI) paletteType; 255 when there is
+ * none. Prints nothing. */
+TEXELKIT_API TexelType GetFmtSiz(unsigned fmt, unsigned siz, uint32_t paletteType);
+
+/* 1 when fmt and siz name a texel type, else 0. Prints nothing. */
+TEXELKIT_API int IsFmtSizUsable(unsigned fmt, unsigned siz);
+
+/* 1 when the container can be read: record, header, texels (and palette for
+ * CI) present, fmt/siz usable and pitch large enough. On 0 prints the reason. */
+TEXELKIT_API int IsDeliverUsable(const DELIVER* deliver);
+
+/* The container's texel type; 255 when it is not usable (reason printed) or its
+ * codes name no type (nothing printed). */
+TEXELKIT_API TexelType GetFmtSizFromDeliver(const DELIVER* deliver);
+
+/* Releases the container and all its blocks. Null does nothing. */
+TEXELKIT_API void DeleteDeliver(DELIVER* deliver);
+
+/* A new container of the given size and type, its palette and texels
+ * zero-filled, or null after printing why. The caller releases it with
+ * DeleteDeliver. */
+TEXELKIT_API DELIVER* CreateDeliverFromParameter(uint32_t width, uint32_t height, unsigned fmt, unsigned siz,
+                                                 int32_t overlap, uint32_t paletteType, unsigned layout,
+                                                 unsigned mipmapLevels);
+
+/* CreateDeliverFromParameter with the header's width, height, fmt, siz,
+ * overlap, paletteType, layout and mipmapLevels; its other fields, name
+ * included, are ignored (the new name is all zero). */
+TEXELKIT_API DELIVER* CreateDeliver(DeliverHeader header);
+
+/* A new plain container (layout 2, no mipmaps) holding the texture converted
+ * to `type`, with the source's size, name and overlap; the source is not
+ * changed. Null when the source is not usable (reason printed), when `type` is
+ * the source's own type or above 11 (nothing printed), or when a step fails
+ * (its messages printed). The caller releases the result with DeleteDeliver. */
+TEXELKIT_API DELIVER* ChangeType(const DELIVER* deliver, unsigned type);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TEXELKIT_TEXELKIT_H */
