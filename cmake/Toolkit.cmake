@@ -10,6 +10,11 @@ if(TEXELKIT_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(TEXELKIT_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Every target of ours: warnings, and the repository root as include root, so
 # that includes read "texelkit/texelkit.h" or "support/console.h".
 function(texelkit_target target)
