@@ -1,0 +1,166 @@
+// The Bank container and the reader: header, then each record checked in
+// full before anything is allocated for it.
+#include "bank/bank.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "bank/messages.h"
+#include "bank/record.h"
+
+namespace bank {
+
+Bank::Bank(Bank&& other) noexcept : entries_(std::move(other.entries_)) { other.entries_.clear(); }
+
+Bank& Bank::operator=(Bank&& other) noexcept {
+  if (this != &other) {
+    Clear();
+    entries_ = std::move(other.entries_);
+    other.entries_.clear();
+  }
+  return *this;
+}
+
+Bank::~Bank() { Clear(); }
+
+void Bank::Clear() {
+  for (Entry& entry : entries_) DeleteDeliver(entry.texture);
+  entries_.clear();
+}
+
+void Bank::Add(const Entry& entry) {
+  try {
+    entries_.push_back(entry);
+  } catch (...) {
+    DeleteDeliver(entry.texture);  // the bank took ownership either way
+    throw;
+  }
+}
+
+void Bank::Append(Bank&& other) {
+  entries_.reserve(entries_.size() + other.entries_.size());
+  for (const Entry& entry : other.entries_) entries_.push_back(entry);
+  other.entries_.clear();
+}
+
+namespace {
+
+std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t Get32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+}
+
+// A container for a checked record, filled from the bytes that follow it
+// (`payload` holds exactly PayloadBytes(record) bytes).
+DELIVER* MakeTexture(const Record& record, const std::uint8_t* payload) {
+  const DeliverHeader& h = record.header;
+  DELIVER* texture =
+      CreateDeliverFromParameter(h.width, h.height, h.fmt, h.siz, h.overlap, h.paletteType, TEXELKIT_LAYOUT_PLAIN, 0);
+  if (texture == nullptr) return nullptr;
+  // The library computes pitch and size itself; they agree with the checked
+  // record, so the copies below stay inside the blocks it allocated.
+  if (texture->header->pitch != h.pitch || texture->texelBytes != record.texelBytes) {
+    DeleteDeliver(texture);
+    return nullptr;
+  }
+  std::memcpy(texture->header->name, h.name, sizeof h.name);
+  texture->header->paletteBank = h.paletteBank;
+  if (h.fmt == TEXELKIT_FMT_CI) {
+    for (std::size_t i = 0; i < kPaletteBytes / 2; ++i) texture->palette[i] = Get16(payload + 2 * i);
+    payload += kPaletteBytes;
+  }
+  std::memcpy(texture->texels, payload, record.texelBytes);
+  return texture;
+}
+
+}  // namespace
+
+bool ParseBank(const std::uint8_t* data, std::size_t size, Bank* out, std::string* reason) {
+  if (size < kFileHeaderBytes) {
+    *reason = msg::kShortHeader;
+    return false;
+  }
+  if (std::memcmp(data, kMagic, sizeof kMagic) != 0) {
+    *reason = msg::kBadMagic;
+    return false;
+  }
+  const std::uint16_t version = Get16(data + 4);
+  if (version != kVersion) {
+    *reason = Format(msg::kBadVersion, unsigned{version});
+    return false;
+  }
+  if (Get16(data + 6) != 0) {
+    *reason = msg::kBadReserved;
+    return false;
+  }
+  const std::uint32_t count = Get32(data + 8);
+  if (count == 0) {
+    *reason = msg::kNoTextures;
+    return false;
+  }
+  std::size_t offset = kFileHeaderBytes;
+  // Every record needs its fixed part, so a count beyond this is a lie that
+  // must not size any allocation.
+  const std::size_t room = (size - offset) / kRecordBytes;
+  if (count > room) {
+    *reason = Format(msg::kCountTooLarge, static_cast<unsigned>(count), room);
+    return false;
+  }
+
+  Bank bank;
+  for (std::uint32_t index = 0; index < count; ++index) {
+    if (size - offset < kRecordBytes) {
+      *reason = Format(msg::kRecordCut, static_cast<unsigned>(index));
+      return false;
+    }
+    Record record;
+    DecodeRecord(data + offset, &record);
+    offset += kRecordBytes;
+    if (!CheckRecord(record, index, reason)) return false;
+    const std::uint64_t payload = PayloadBytes(record);
+    if (payload > size - offset) {
+      *reason = Format(msg::kRecordCut, static_cast<unsigned>(index));
+      return false;
+    }
+    DELIVER* texture = MakeTexture(record, data + offset);
+    if (texture == nullptr) {
+      *reason = Format(msg::kNoMemory, static_cast<unsigned>(index));
+      return false;
+    }
+    offset += static_cast<std::size_t>(payload);
+    bank.Add({record.x, record.y, (record.flags & kFlagBackground) != 0, texture});
+  }
+  if (offset != size) {
+    *reason = Format(msg::kTrailingBytes, size - offset);
+    return false;
+  }
+  out->Append(std::move(bank));
+  return true;
+}
+
+bool ReadBankFile(const char* path, Bank* out, std::string* reason) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) {
+    *reason = Format(msg::kReadFailed, std::strerror(errno));
+    return false;
+  }
+  std::vector<std::uint8_t> bytes;
+  bool ok = true;
+  if (std::fseek(file, 0, SEEK_END) != 0) ok = false;
+  const long length = ok ? std::ftell(file) : -1;
+  if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) ok = false;
+  if (ok) {
+    // Read in slices so that a size reported wrongly cannot overrun the buffer.
+    bytes.reserve(static_cast<std::size_t>(length));
+    std::uint8_t slice[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(slice, 1, sizeof slice, file)) > 0) bytes.insert(bytes.end(), slice, slice + got);
+    if (std::ferror(file)) ok = false;
+  }
+  if (!ok) *reason = Format(msg::kReadFailed, std::strerror(errno));
+  std::fclose(file);
+  return ok && ParseBank(bytes.data(), bytes.size(), out, reason);
+}
+
+}  // namespace bank

@@ -1,0 +1,83 @@
+// Writing a bank: every texture is checked as the reader would check it
+// before the first byte goes out, so a bank that is written can be read.
+#include <cerrno>
+#include <cstring>
+
+#include "bank/bank.h"
+#include "bank/messages.h"
+#include "bank/record.h"
+
+namespace bank {
+namespace {
+
+bool RecordOf(const Entry& entry, unsigned index, Record* record, std::string* reason) {
+  // IsDeliverUsable would print a message of its own; the checks below say
+  // everything in the bank's terms instead.
+  const DELIVER* t = entry.texture;
+  if (t == nullptr || t->header == nullptr || t->texels == nullptr ||
+      (t->header->fmt == TEXELKIT_FMT_CI && t->palette == nullptr)) {
+    *reason = Format(msg::kUnusable, index);
+    return false;
+  }
+  record->x = entry.x;
+  record->y = entry.y;
+  record->flags = entry.background ? kFlagBackground : 0;
+  record->header = *t->header;
+  record->texelBytes = t->texelBytes;
+  return CheckRecord(*record, index, reason);
+}
+
+bool Put(std::FILE* out, const void* bytes, std::size_t count, std::string* reason) {
+  if (count == 0 || std::fwrite(bytes, 1, count, out) == count) return true;
+  *reason = Format(msg::kWriteFailed, std::strerror(errno));
+  return false;
+}
+
+}  // namespace
+
+bool WriteBank(std::FILE* out, const Bank& bank, std::string* reason) {
+  const std::vector<Entry>& entries = bank.entries();
+  if (entries.empty()) {
+    *reason = msg::kNoTextures;
+    return false;
+  }
+  if (entries.size() > UINT32_MAX) {
+    *reason = msg::kTooLarge;
+    return false;
+  }
+  std::vector<Record> records(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!RecordOf(entries[i], static_cast<unsigned>(i), &records[i], reason)) return false;
+  }
+
+  std::uint8_t header[kFileHeaderBytes] = {};
+  std::memcpy(header, kMagic, sizeof kMagic);
+  header[4] = static_cast<std::uint8_t>(kVersion);
+  header[5] = static_cast<std::uint8_t>(kVersion >> 8);
+  const auto count = static_cast<std::uint32_t>(entries.size());
+  for (int i = 0; i < 4; ++i) header[8 + i] = static_cast<std::uint8_t>(count >> (8 * i));
+  if (!Put(out, header, sizeof header, reason)) return false;
+
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    std::uint8_t fixed[kRecordBytes];
+    EncodeRecord(records[i], fixed);
+    if (!Put(out, fixed, sizeof fixed, reason)) return false;
+    const DELIVER* t = entries[i].texture;
+    if (t->header->fmt == TEXELKIT_FMT_CI) {
+      std::uint8_t palette[kPaletteBytes];
+      for (std::size_t e = 0; e < kPaletteBytes / 2; ++e) {
+        palette[2 * e] = static_cast<std::uint8_t>(t->palette[e]);
+        palette[2 * e + 1] = static_cast<std::uint8_t>(t->palette[e] >> 8);
+      }
+      if (!Put(out, palette, sizeof palette, reason)) return false;
+    }
+    if (!Put(out, t->texels, t->texelBytes, reason)) return false;
+  }
+  if (std::fflush(out) != 0) {
+    *reason = Format(msg::kWriteFailed, std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace bank
