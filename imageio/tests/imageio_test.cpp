@@ -1,0 +1,144 @@
+// The PNG writer read back with libpng, and files that appear only when
+// complete.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "imageio/messages.h"
+#include "imageio/output_file.h"
+#include "imageio/png_writer.h"
+#include "tests/support/cp932_decode.h"
+
+namespace imageio {
+namespace {
+
+std::vector<std::uint8_t> Pattern(std::uint32_t w, std::uint32_t h, std::uint32_t seed) {
+  std::vector<std::uint8_t> rgba(std::size_t{w} * h * 4);
+  std::uint32_t state = seed;
+  for (std::size_t i = 0; i < rgba.size(); ++i) {
+    state = state * 1664525u + 1013904223u;
+    // Smooth parts (which favour the predicting filters) and noise.
+    const std::size_t pixel = i / 4;
+    rgba[i] = (pixel / w) % 3 == 0 ? static_cast<std::uint8_t>(state >> 24)
+                                   : static_cast<std::uint8_t>(pixel % w * 3 + (i % 4) * 50);
+  }
+  return rgba;
+}
+
+// Writes and reads back through libpng's own decoder.
+std::vector<std::uint8_t> RoundTrip(std::uint32_t w, std::uint32_t h, const std::vector<std::uint8_t>& rgba) {
+  std::FILE* file = std::tmpfile();
+  std::string reason;
+  EXPECT_TRUE(WritePngRgba(file, w, h, rgba.data(), &reason)) << reason;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::ftell(file)));
+  std::rewind(file);
+  EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+  std::fclose(file);
+
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  EXPECT_TRUE(png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) << image.message;
+  EXPECT_EQ(image.width, w);
+  EXPECT_EQ(image.height, h);
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<std::uint8_t> back(PNG_IMAGE_SIZE(image));
+  EXPECT_TRUE(png_image_finish_read(&image, nullptr, back.data(), 0, nullptr)) << image.message;
+  png_image_free(&image);
+  return back;
+}
+
+TEST(PngWriter, ReadsBackExactly) {
+  const struct {
+    std::uint32_t w, h;
+  } sizes[] = {{1, 1}, {37, 13}, {300, 300}};  // 300x300 noise spans several IDAT chunks
+  for (const auto& s : sizes) {
+    SCOPED_TRACE(s.w);
+    const std::vector<std::uint8_t> rgba = Pattern(s.w, s.h, s.w);
+    EXPECT_EQ(RoundTrip(s.w, s.h, rgba), rgba);
+  }
+}
+
+TEST(PngWriter, RefusesImpossibleSizes) {
+  std::FILE* file = std::tmpfile();
+  std::string reason;
+  const std::uint8_t pixel[4] = {};
+  EXPECT_FALSE(WritePngRgba(file, 0, 1, pixel, &reason));
+  EXPECT_EQ(reason, "an image of 0 by 1 pixels cannot be written");
+  EXPECT_FALSE(WritePngRgba(file, 1, 0x80000000u, pixel, &reason));
+  EXPECT_EQ(std::ftell(file), 0);
+  std::fclose(file);
+}
+
+class OutputFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/imageio_test.XXXXXX";
+    folder_ = mkdtemp(name);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  std::size_t FileCount() const {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()));
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_F(OutputFileTest, AppearsOnlyWhenCommitted) {
+  const std::string path = (folder_ / "out.bin").string();
+  std::string reason;
+  {
+    OutputFile file;
+    ASSERT_TRUE(file.Open(path, &reason)) << reason;
+    std::fputs("partial", file.stream());
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }  // never committed
+  EXPECT_EQ(FileCount(), 0u);
+
+  OutputFile file;
+  ASSERT_TRUE(file.Open(path, &reason)) << reason;
+  std::fputs("whole", file.stream());
+  ASSERT_TRUE(file.Commit(&reason)) << reason;
+  EXPECT_EQ(std::filesystem::file_size(path), 5u);
+  EXPECT_EQ(FileCount(), 1u);
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST_F(OutputFileTest, ReplacesAnOldFileAndReportsMissingFolders) {
+  const std::string path = (folder_ / "out.bin").string();
+  std::string reason;
+  for (const char* text : {"first", "second!"}) {
+    OutputFile file;
+    ASSERT_TRUE(file.Open(path, &reason));
+    std::fputs(text, file.stream());
+    ASSERT_TRUE(file.Commit(&reason));
+  }
+  EXPECT_EQ(std::filesystem::file_size(path), 7u);
+
+  OutputFile missing;
+  EXPECT_FALSE(missing.Open((folder_ / "no" / "out.bin").string(), &reason));
+  EXPECT_EQ(reason, "cannot create a file beside it: No such file or directory");
+}
+
+TEST(ImageioMessages, EveryMessageDecodesToItsText) {
+#define CHECK_MESSAGE(name, text, bytes)                            \
+  {                                                                 \
+    bool ok = false;                                                \
+    EXPECT_EQ(testsupport::Cp932ToUtf8(bytes, &ok), text) << #name; \
+    EXPECT_TRUE(ok) << #name;                                       \
+  }
+  IMAGEIO_MESSAGES(CHECK_MESSAGE)
+#undef CHECK_MESSAGE
+}
+
+}  // namespace
+}  // namespace imageio
