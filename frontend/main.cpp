@@ -1,0 +1,11 @@
+// glance: converts image files with the converter program and shows the
+// results with the viewer program.
+#include "frontend/conversion_run.h"
+#include "frontend/options.h"
+#include "frontend/platform.h"
+
+int main(int argc, char** argv) {
+  glance::Settings settings;
+  if (!glance::ReadOptions(argc, argv, &settings)) return 1;
+  return glance::RunConversion(settings, glance::SystemPlatform());
+}

@@ -1,0 +1,178 @@
+#include "frontend/options.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "frontend/messages.h"
+#include "support/console.h"
+
+namespace glance {
+namespace {
+
+struct FormatName {
+  const char* text;
+  Format format;
+};
+
+constexpr FormatName kFormatNames[] = {
+    {"RGBA", Format::kRGBA}, {"YUV", Format::kYUV}, {"CI", Format::kCI}, {"IA", Format::kIA}, {"I", Format::kI},
+};
+
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The texel size that -f leaves, from the size in force when it is met.
+int TexelBitsAfterFormat(Format format, int bits) {
+  switch (format) {
+    case Format::kRGBA:
+      return bits == 16 ? 16 : 32;
+    case Format::kIA:
+      return (bits == 4 || bits == 8) ? bits : 16;
+    case Format::kI:
+    case Format::kCI:
+      return bits == 4 ? 4 : 8;
+    case Format::kYUV:
+      return 16;
+  }
+  return bits;
+}
+
+// -f: false when the name is none of the five.
+bool SetFormat(const char* name, Settings* settings) {
+  for (const FormatName& entry : kFormatNames) {
+    if (std::strcmp(name, entry.text) != 0) continue;
+    settings->format = entry.format;
+    settings->texelBits = TexelBitsAfterFormat(entry.format, settings->texelBits);
+    if (entry.format == Format::kCI && settings->palette != PaletteType::kIntensity) {
+      settings->palette = PaletteType::kColor;
+    }
+    return true;
+  }
+  return false;
+}
+
+void SetTexelBits(const char* text, Settings* settings) {
+  const int32_t bits = ReadNumber(text);
+  if (bits == 4 || bits == 8 || bits == 16 || bits == 32) {
+    settings->texelBits = bits;
+  } else {
+    const bool narrow = settings->format == Format::kI || settings->format == Format::kCI;
+    settings->texelBits = narrow ? 8 : 16;
+  }
+}
+
+void SetPalette(const char* text, Settings* settings) {
+  if (std::strcmp(text, "C") == 0) settings->palette = PaletteType::kColor;
+  if (std::strcmp(text, "I") == 0) settings->palette = PaletteType::kIntensity;
+}
+
+void PrintUsage() { support::PrintMessage(msg::kUsage, msg::kVersion); }
+
+}  // namespace
+
+int32_t ReadNumber(const char* text) {
+  while (IsBlank(*text)) ++text;
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = (*text++ == '-');
+  // Accumulate the magnitude in 64 bits and stop growing it once it is past
+  // every int32_t, so that long digit strings clamp instead of wrapping.
+  constexpr int64_t kBeyond = int64_t{std::numeric_limits<int32_t>::max()} + 2;
+  int64_t magnitude = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    if (magnitude < kBeyond) magnitude = magnitude * 10 + (*text - '0');
+  }
+  const int64_t value = negative ? -magnitude : magnitude;
+  if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
+
+bool ReadOptions(int argc, const char* const* argv, Settings* settings) {
+  // Every file name fits in lists sized for all arguments, so appending below
+  // never allocates.
+  try {
+    settings->inputs.reserve(static_cast<std::size_t>(argc));
+    settings->backgrounds.reserve(static_cast<std::size_t>(argc));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (arg[0] != '-' && arg[0] != '/') {
+      settings->inputs.push_back(arg);
+      continue;
+    }
+    const char letter = arg[1];
+    const bool hasValue = i + 1 < argc;
+    const char* value = hasValue ? argv[i + 1] : nullptr;
+    switch (letter) {
+      case 'H':
+      case '?':
+        PrintUsage();
+        return false;
+      case 'h':
+        if (!hasValue) {
+          PrintUsage();
+          return false;
+        }
+        settings->pieceHeight = ReadNumber(value);
+        break;
+      case 'f':
+        if (hasValue && !SetFormat(value, settings)) {
+          support::PutMessage(msg::kInvalidFormat);
+          return false;
+        }
+        break;
+      case 's':
+        if (hasValue) SetTexelBits(value, settings);
+        break;
+      case 't':
+        if (hasValue) SetPalette(value, settings);
+        break;
+      case 'o':
+        if (hasValue) settings->output = value;
+        break;
+      case 'B':
+        if (hasValue) settings->backgrounds.push_back(value);
+        break;
+      case 'w':
+        if (hasValue) settings->pieceWidth = ReadNumber(value);
+        break;
+      default:
+        continue;  // an unknown letter takes no value
+    }
+    if (hasValue) ++i;  // the value is consumed, whatever it looks like
+  }
+
+  if (settings->inputs.empty() && settings->backgrounds.empty()) {
+    support::PutMessage(msg::kNoFiles);
+    return false;
+  }
+  if (settings->format != Format::kCI) settings->palette = PaletteType::kNone;
+  return true;
+}
+
+const char* FormatText(Format format) {
+  for (const FormatName& entry : kFormatNames) {
+    if (entry.format == format) return entry.text;
+  }
+  return "RGBA";
+}
+
+const char* TexelBitsText(int texelBits) {
+  switch (texelBits) {
+    case 4:
+      return "4";
+    case 8:
+      return "8";
+    case 32:
+      return "32";
+    default:
+      return "16";
+  }
+}
+
+const char* PaletteLetter(PaletteType palette) { return palette == PaletteType::kIntensity ? "I" : "C"; }
+
+}  // namespace glance

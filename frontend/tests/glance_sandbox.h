@@ -1,0 +1,198 @@
+// Runs the real glance binary in a sandbox: a temporary program directory
+// holding a copy of glance (it finds its converter beside its own file, so a
+// symlink would not do) and fake converter and viewer programs, and a separate
+// working directory that becomes glance's current directory.
+#pragma once
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frontend/messages.h"
+
+extern char** environ;
+
+namespace glancetest {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  std::string output;  // everything glance and its children wrote to stdout
+  int status = -1;     // the exit status; -1 when glance did not exit normally
+};
+
+// One recorded call of a fake child.
+struct Call {
+  std::string program;                 // converter or viewer, by its file name
+  std::vector<std::string> arguments;  // argv[0] first
+  std::vector<bool> existed;           // per argument: a file of that name existed
+};
+
+struct RunOptions {
+  std::optional<std::string> cwd;   // default: the sandbox's working directory
+  std::optional<std::string> path;  // PATH for glance; default: PATH unset
+  bool removeCwd = false;           // remove the current directory before glance starts
+};
+
+class Sandbox {
+ public:
+  Sandbox() {
+    std::string pattern = (fs::temp_directory_path() / "glance-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    root_ = fs::canonical(pattern).string();
+    programDir_ = root_ + "/bin/";
+    workDir_ = root_ + "/work";
+    fs::create_directory(programDir_);
+    fs::create_directory(workDir_);
+    fs::copy_file(GLANCE_PATH, programDir_ + "glance");
+  }
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+  ~Sandbox() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  // The program directory with its trailing "/", and the working directory.
+  const std::string& programDir() const { return programDir_; }
+  const std::string& workDir() const { return workDir_; }
+  const std::string& root() const { return root_; }
+
+  // Puts a fake child called `name` ("morph" or "loupe") into `directory`
+  // (default: the program directory).
+  void AddFake(const std::string& name, std::optional<std::string> directory = std::nullopt) const {
+    const std::string dir = directory.value_or(programDir_);
+    fs::create_directories(dir);
+    fs::copy_file(GLANCE_FAKE_CHILD_PATH, fs::path(dir) / name);
+  }
+  void AddFakes() const {
+    AddFake("morph");
+    AddFake("loupe");
+  }
+
+  // Statuses for the successive calls of a fake in the program directory.
+  void SetStatuses(const std::string& name, const std::string& statuses) const {
+    std::ofstream(programDir_ + name + ".status") << statuses;
+  }
+
+  Result Run(const std::vector<std::string>& args, const RunOptions& options = {}) const {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      if (std::strncmp(*entry, "PATH=", 5) != 0) environment.emplace_back(*entry);
+    }
+    if (options.path) environment.push_back("PATH=" + *options.path);
+
+    const std::string program = programDir_ + "glance";
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const std::string cwd = options.cwd.value_or(workDir_);
+
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) std::abort();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      dup2(pipeEnds[1], STDOUT_FILENO);
+      close(pipeEnds[0]);
+      close(pipeEnds[1]);
+      if (chdir(cwd.c_str()) != 0) _exit(120);
+      if (options.removeCwd && rmdir(cwd.c_str()) != 0) _exit(121);
+      execve(argv[0], argv.data(), envp.data());
+      _exit(122);
+    }
+    close(pipeEnds[1]);
+    Result result;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+      result.output.append(buffer, static_cast<std::size_t>(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    return result;
+  }
+
+  // The calls the fakes in `directory` recorded, in order.
+  std::vector<Call> Calls(std::optional<std::string> directory = std::nullopt) const {
+    std::ifstream in(fs::path(directory.value_or(programDir_)) / "calls.log", std::ios::binary);
+    std::vector<Call> calls;
+    std::string word;
+    while (in >> word) {
+      Call call;
+      std::size_t count = 0;
+      in >> call.program >> count;
+      for (std::size_t i = 0; i < count; ++i) {
+        std::size_t length = 0;
+        int existed = 0;
+        in >> length >> existed;
+        in.get();  // the newline before the bytes
+        std::string argument(length, '\0');
+        in.read(argument.data(), static_cast<std::streamsize>(length));
+        call.arguments.push_back(argument);
+        call.existed.push_back(existed == 1);
+      }
+      calls.push_back(call);
+    }
+    return calls;
+  }
+
+  // Names of the files in the working directory that begin with "kzt".
+  std::vector<std::string> TemporaryFilesLeft() const {
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(workDir_)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("kzt", 0) == 0) left.push_back(name);
+    }
+    return left;
+  }
+
+  // The fixed temporary name of file number k > 0 in the working directory.
+  std::string TemporaryName(unsigned k) const {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%X", k);
+    return workDir_ + "/kzt" + digits + ".rpz";
+  }
+
+ private:
+  std::string root_;
+  std::string programDir_;
+  std::string workDir_;
+};
+
+// What glance prints for one converter call (the fake converter adds its own
+// line), and for the viewer.
+inline std::string ConverterLines(const std::string& programDir, const std::string& options,
+                                  const std::string& temporaryName, const std::string& file) {
+  return std::string(glance::msg::kRunConverter) + "\"" + programDir + "morph\"" + options + " -o \"" + temporaryName +
+         "\" \"" + file + "\"\n";
+}
+
+inline std::string ViewerLines(const std::string& output, const std::vector<std::string>& temporaryNames) {
+  std::string lines = std::string(glance::msg::kRunViewer) + "loupe -o \"" + output + "\"";
+  for (const std::string& name : temporaryNames) lines += " \"" + name + "\"";
+  return lines + "\n";
+}
+
+inline std::string UsageText() {
+  std::string usage = glance::msg::kUsage;
+  usage.replace(usage.find("%s"), 2, "1.020");
+  return usage;
+}
+
+}  // namespace glancetest
