@@ -1,0 +1,53 @@
+#include "texelkit/median_cut.h"
+
+#include <cstdlib>
+
+#include "texelkit/container.h"
+
+namespace texelkit {
+
+bool CountTable::Allocate() {
+  cells_ = static_cast<std::uint32_t*>(AllocateZeroed(kTexelValues, sizeof(std::uint32_t)));
+  return cells_ != nullptr;
+}
+
+void CountTable::Count(const std::uint8_t* texels, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) ++cells_[Texels16::Load(texels, i)];
+}
+
+int SplitPoint(const std::uint64_t* histogram, int min, int max, TieEnds ties) {
+  int lo = min;
+  int hi = max;
+  std::uint64_t lowerSum = 0;
+  std::uint64_t upperSum = 0;
+  while (lo <= hi) {
+    bool takeLow;
+    if (lowerSum != upperSum) {
+      takeLow = lowerSum < upperSum;
+    } else {
+      const int low = ties == TieEnds::kMoving ? lo : min;
+      const int high = ties == TieEnds::kMoving ? hi : max;
+      takeLow = std::abs(low - kTieCentre) <= std::abs(high - kTieCentre);
+    }
+    if (takeLow) {
+      lowerSum += histogram[lo++];
+    } else {
+      upperSum += histogram[hi--];
+    }
+  }
+  return lo;
+}
+
+DELIVER* MakeIndexed(const DELIVER* source, TexelType type, unsigned entries, PaletteBuild build, TexelIndexing index) {
+  DELIVER* result = DeriveDeliver(source, type);
+  if (result == nullptr) return nullptr;
+  CountTable counts;  // filled by the build, then reused by the mapping
+  if (!build(source, result->palette, entries, &counts)) {
+    DeleteDeliver(result);
+    return nullptr;
+  }
+  index(result, source, &counts);  // cannot fail for a container just derived from the source
+  return result;
+}
+
+}  // namespace texelkit
