@@ -1,0 +1,82 @@
+// draw_samples: writes the bundled sample images into a folder, or one large
+// photo-like PNG for timing.
+//
+//   draw_samples FOLDER                    picture, sprite (BMP, SGI, PNG), backdrop.bmp
+//   draw_samples --photo SIZE FILE.png     a SIZE x SIZE photo-like picture
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "imageio/output_file.h"
+#include "imageio/png_writer.h"
+#include "samples/draw.h"
+#include "samples/messages.h"
+#include "support/console.h"
+
+namespace {
+
+constexpr std::uint32_t kPictureWidth = 192;
+constexpr std::uint32_t kPictureHeight = 128;
+constexpr std::uint32_t kSpriteSize = 64;
+constexpr std::uint32_t kBackdropSize = 32;
+constexpr long kMaxPhotoSize = 16384;
+
+using Writer = std::function<bool(std::FILE*, std::string*)>;
+
+bool Write(const std::string& path, const Writer& write) {
+  imageio::OutputFile file;
+  std::string reason;
+  if (file.Open(path, &reason)) {
+    if (!write(file.stream(), &reason)) {
+      if (reason.empty()) reason = std::strerror(errno != 0 ? errno : EIO);
+    } else if (file.Commit(&reason)) {
+      support::PrintMessage(samples::msg::kWrote, path.c_str());
+      return true;
+    }
+  }
+  support::PrintMessage(samples::msg::kCannotWrite, path.c_str(), reason.c_str());
+  return false;
+}
+
+Writer Png(const samples::RgbaImage& image) {
+  return [&image](std::FILE* out, std::string* reason) {
+    return imageio::WritePngRgba(out, image.width, image.height, image.pixels.data(), reason);
+  };
+}
+
+bool WriteSamples(const std::string& folder) {
+  const samples::RgbaImage picture = samples::DrawPicture(kPictureWidth, kPictureHeight);
+  const samples::RgbaImage sprite = samples::DrawSprite(kSpriteSize);
+  const samples::IndexedImage indexed = samples::IndexedSprite(kSpriteSize);
+  const samples::RgbaImage backdrop = samples::DrawBackdrop(kBackdropSize);
+  const std::string base = folder + "/";
+  return Write(base + "picture.bmp", [&](std::FILE* out, std::string*) { return samples::WriteBmp24(out, picture); }) &&
+         Write(base + "picture.rgb",
+               [&](std::FILE* out, std::string*) { return samples::WriteSgi(out, picture, 3); }) &&
+         Write(base + "picture.png", Png(picture)) &&
+         Write(base + "sprite.bmp", [&](std::FILE* out, std::string*) { return samples::WriteBmp8(out, indexed); }) &&
+         Write(base + "sprite.rgb", [&](std::FILE* out, std::string*) { return samples::WriteSgi(out, sprite, 4); }) &&
+         Write(base + "sprite.png", Png(sprite)) &&
+         Write(base + "backdrop.bmp", [&](std::FILE* out, std::string*) { return samples::WriteBmp24(out, backdrop); });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && argv[1][0] != '-') return WriteSamples(argv[1]) ? 0 : 1;
+  if (argc == 4 && std::strcmp(argv[1], "--photo") == 0) {
+    char* end = nullptr;
+    const long size = std::strtol(argv[2], &end, 10);
+    if (*end != '\0' || size < 1 || size > kMaxPhotoSize) {
+      support::PutMessage(samples::msg::kBadSize);
+      return 1;
+    }
+    const auto side = static_cast<std::uint32_t>(size);
+    const samples::RgbaImage photo = samples::DrawPhoto(side, side);
+    return Write(argv[3], Png(photo)) ? 0 : 1;
+  }
+  support::PutMessage(samples::msg::kUsage);
+  return 1;
+}
