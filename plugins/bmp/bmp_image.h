@@ -1,0 +1,52 @@
+// The two halves of bitmap decoding and the record that passes between them.
+#pragma once
+
+#include <cstdint>
+
+#include "plugins/bmp/bmp_decoder.h"
+#include "plugins/common/buffer.h"
+#include "plugins/common/byte_source.h"
+
+namespace plugins::bmp {
+
+// A colour table holds at most this many entries (8 bits per index).
+inline constexpr std::uint32_t kMaxColours = 256;
+
+// What the headers and the colour table said. Built by ReadBmpFile, which
+// leaves the source at the first byte of the pixel data.
+struct BmpImage {
+  std::uint32_t pixelOffset = 0;  // file header: where the pixels start, when it is useful
+  std::uint32_t headerSize = 0;   // info header: its declared size
+  std::int32_t width = 0;
+  std::int32_t height = 0;  // > 0: bottom row first
+  std::uint16_t bitCount = 0;
+  std::uint32_t compression = 0;
+  std::uint32_t imageSize = 0;
+  std::uint32_t coloursUsed = 0;
+
+  // Colour table as read: blue, green, red per entry. `hasPalette` is set
+  // when the texture's palette is to be written from the first
+  // `paletteEntries` entries.
+  bool hasPalette = false;
+  std::uint32_t paletteEntries = 0;
+  std::uint8_t palette[kMaxColours][3] = {};
+
+  // Pixel data: `pixelBytes` bytes in rows of `stride` bytes, still in the
+  // source; `band` holds a run of whole rows at a time while converting.
+  std::uint32_t stride = 0;
+  std::uint32_t pixelBytes = 0;
+  Buffer band;
+};
+
+// Reads the headers and the colour table and makes sure all the pixel data is
+// there. Writes the reason (flushed) and answers false when the file cannot
+// be read; the record's buffers are then already released.
+bool ReadBmpFile(ByteSource& source, BmpImage* image);
+
+// Makes the texture from a record that ReadBmpFile accepted, reading the
+// pixel rows from `source`. kUnreadable when the rows cannot be read after
+// all (the file changed under us); null with kDone when the library or the
+// format refuses.
+Result BmpToDeliver(BmpImage& image, ByteSource& source, const char* path);
+
+}  // namespace plugins::bmp

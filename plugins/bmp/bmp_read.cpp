@@ -1,0 +1,174 @@
+// First half of bitmap decoding: headers, colour table, and the size and
+// presence of the pixel data. Every size taken from the file is checked
+// before it is used.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "plugins/bmp/bmp_image.h"
+#include "plugins/common/messages.h"
+#include "support/checked_math.h"
+#include "support/console.h"
+
+namespace plugins::bmp {
+namespace {
+
+constexpr std::uint16_t kMagic = 0x4D42;  // the bytes 'B', 'M'
+constexpr std::uint32_t kFileHeaderBytes = 14;
+constexpr std::uint32_t kInfoHeaderBytes = 40;
+// The old OS/2 form of the info header: 16-bit sizes and 3-byte colours.
+constexpr std::uint32_t kCoreHeaderBytes = 12;
+constexpr std::uint32_t kMaskBytes = 12;  // three 32-bit masks
+constexpr std::uint32_t kCompressionRle8 = 1;
+constexpr std::uint32_t kCompressionRle4 = 2;
+constexpr std::uint32_t kCompressionBitFields = 3;
+// Pixel rows are read in bands of about this size, so that big images never
+// need a second image-sized block of fresh memory.
+constexpr std::uint32_t kBandBytes = 256 * 1024;
+constexpr std::uint64_t kMax32 = std::numeric_limits<std::uint32_t>::max();
+
+std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint32_t Le32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+bool Fail(const char* message) {
+  if (message != nullptr) support::PutMessage(message);
+  return false;
+}
+
+bool ReadInfoHeader(ByteSource& source, BmpImage* image, std::uint64_t* consumed) {
+  std::uint8_t info[kInfoHeaderBytes] = {};
+  if (!source.Read(kCoreHeaderBytes, info)) return Fail(msg::kBmpInfoHeaderShort);
+  image->headerSize = Le32(info);
+  if (image->headerSize == kCoreHeaderBytes) {
+    image->width = Le16(info + 4);
+    image->height = Le16(info + 6);  // unsigned here: always bottom row first
+    image->bitCount = Le16(info + 10);
+    *consumed += kCoreHeaderBytes;
+    return true;
+  }
+  if (!source.Read(kInfoHeaderBytes - kCoreHeaderBytes, info + kCoreHeaderBytes)) {
+    return Fail(msg::kBmpInfoHeaderShort);
+  }
+  image->width = static_cast<std::int32_t>(Le32(info + 4));
+  image->height = static_cast<std::int32_t>(Le32(info + 8));
+  image->bitCount = Le16(info + 14);
+  image->compression = Le32(info + 16);
+  image->imageSize = Le32(info + 20);
+  image->coloursUsed = Le32(info + 32);
+  *consumed += kInfoHeaderBytes;
+  // Later header versions (108 or 124 bytes from today's editors) carry more
+  // fields, masks included; the colour table follows the whole header.
+  if (image->headerSize > kInfoHeaderBytes) {
+    const std::uint32_t rest = image->headerSize - kInfoHeaderBytes;
+    if (!source.Skip(rest)) return Fail(msg::kBmpInfoHeaderShort);
+    *consumed += rest;
+  }
+  return true;
+}
+
+// Reads `count` colour-table entries of `entryBytes` bytes into the record.
+bool ReadColours(ByteSource& source, BmpImage* image, std::uint32_t count, std::uint32_t entryBytes) {
+  std::uint8_t table[kMaxColours * 4];
+  if (!source.Read(count * entryBytes, table)) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::copy_n(table + i * entryBytes, 3, image->palette[i]);
+  }
+  image->hasPalette = true;
+  image->paletteEntries = count;
+  return true;
+}
+
+bool ReadColourTable(ByteSource& source, BmpImage* image, std::uint64_t* consumed) {
+  const bool core = image->headerSize == kCoreHeaderBytes;
+  const std::uint32_t entryBytes = core ? 3 : 4;
+  std::uint64_t count = 0;
+  if (image->coloursUsed != 0) {
+    count = image->coloursUsed;
+  } else if (image->bitCount <= 8) {
+    count = std::uint64_t{1} << image->bitCount;
+  } else {
+    count = kMaxColours + 1;  // 2 to the power of the bit count: more than a table holds
+  }
+  if (count <= kMaxColours) {
+    const auto entries = static_cast<std::uint32_t>(count);
+    if (!ReadColours(source, image, entries, entryBytes)) return Fail(msg::kBmpPaletteShort);
+    *consumed += entries * entryBytes;
+  } else if (image->compression == kCompressionBitFields && image->headerSize <= kInfoHeaderBytes) {
+    std::uint8_t masks[kMaskBytes];  // read past: the pixels are taken as blue, green, red
+    if (!source.Read(kMaskBytes, masks)) return Fail(msg::kBmpMasksShort);
+    *consumed += kMaskBytes;
+  }
+  return true;
+}
+
+// Files may leave a gap before their pixels and say where these start.
+bool SkipToPixels(ByteSource& source, BmpImage* image, std::uint64_t consumed) {
+  const std::uint64_t fileEnd = consumed + source.Remaining();
+  if (image->pixelOffset <= consumed || image->pixelOffset >= fileEnd) return true;
+  std::uint64_t gap = image->pixelOffset - consumed;
+  // An index image whose colours-used field is beyond any table had no table
+  // read; when the gap holds one, its first entries make the palette.
+  const bool core = image->headerSize == kCoreHeaderBytes;
+  const std::uint32_t entryBytes = core ? 3 : 4;
+  if (!image->hasPalette && image->bitCount <= 8) {
+    const auto entries = static_cast<std::uint32_t>(std::min<std::uint64_t>(gap / entryBytes, kMaxColours));
+    if (entries > 0) {
+      if (!ReadColours(source, image, entries, entryBytes)) return Fail(msg::kBmpPaletteShort);
+      gap -= entries * entryBytes;
+    }
+  }
+  // The gap lies inside the file: failing here is a failing read.
+  return source.Skip(gap) || Fail(msg::kBmpPixelsShort);
+}
+
+bool IsConverted(const BmpImage& image) {
+  const unsigned bits = image.bitCount;
+  return (bits == 1 || bits == 4 || bits == 8 || bits == 24) && image.compression != kCompressionRle8 &&
+         image.compression != kCompressionRle4;
+}
+
+// Size of the pixel data. A size that cannot be represented (a negative
+// width, or beyond 32 bits) is treated as a pixel buffer that cannot be had.
+bool MeasurePixels(BmpImage* image) {
+  if (image->compression == kCompressionRle8 || image->compression == kCompressionRle4) {
+    image->pixelBytes = image->imageSize;
+    return true;
+  }
+  if (image->width < 0) return false;
+  const std::uint64_t bits = static_cast<std::uint64_t>(image->width) * image->bitCount;
+  const std::uint64_t stride = (bits + 31) / 32 * 4;
+  const std::uint64_t rows = image->height < 0 ? -static_cast<std::int64_t>(image->height) : image->height;
+  std::uint64_t bytes = 0;
+  if (stride > kMax32 || !support::CheckedMul(stride, rows, &bytes) || bytes > kMax32) return false;
+  image->stride = static_cast<std::uint32_t>(stride);
+  image->pixelBytes = static_cast<std::uint32_t>(bytes);
+  return true;
+}
+
+}  // namespace
+
+bool ReadBmpFile(ByteSource& source, BmpImage* image) {
+  std::uint8_t fileHeader[kFileHeaderBytes];
+  if (!source.Read(kFileHeaderBytes, fileHeader)) return Fail(msg::kBmpFileHeaderShort);
+  if (Le16(fileHeader) != kMagic) return Fail(msg::kBmpNotBitmap);
+  image->pixelOffset = Le32(fileHeader + 10);
+  std::uint64_t consumed = kFileHeaderBytes;
+
+  if (!ReadInfoHeader(source, image, &consumed)) return false;
+  if (!ReadColourTable(source, image, &consumed)) return false;
+  if (!SkipToPixels(source, image, consumed)) return false;
+
+  if (!MeasurePixels(image)) return false;
+  if (image->pixelBytes > source.Remaining()) return Fail(msg::kBmpPixelsShort);
+  if (IsConverted(*image) && image->pixelBytes > 0) {
+    const std::uint32_t rows = std::max<std::uint32_t>(1, kBandBytes / image->stride);
+    const std::uint64_t band = std::min<std::uint64_t>(std::uint64_t{rows} * image->stride, image->pixelBytes);
+    if (!image->band.Allocate(static_cast<std::size_t>(band))) return false;
+  }
+  return true;
+}
+
+}  // namespace plugins::bmp

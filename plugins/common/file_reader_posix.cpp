@@ -1,0 +1,63 @@
+// FileReader on POSIX systems: open(2) plus a non-blocking exclusive flock(2),
+// so that a second opener (in this process or another) is refused as the
+// Windows build refuses it through its sharing mode.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <limits>
+
+#include "plugins/common/file_reader.h"
+
+namespace plugins {
+
+bool FileReader::Open(const char* path) {
+  if (path == nullptr) return false;
+  Close();
+  // O_NONBLOCK keeps a FIFO from stalling the open; such files are refused
+  // below like every file that is not a regular one.
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  handle_ = fd;
+  size_ = static_cast<std::uint64_t>(status.st_size);
+  return true;
+}
+
+bool FileReader::Read(std::uint32_t count, void* buffer) {
+  if (!IsOpen() || buffer == nullptr) return false;
+  std::int32_t next = 0;
+  if (__builtin_add_overflow(position_, count, &next)) return false;
+  const int fd = static_cast<int>(handle_);
+  auto* out = static_cast<unsigned char*>(buffer);
+  std::uint32_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::read(fd, out + done, count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;  // an error, or the end of the file before `count` bytes
+    done += static_cast<std::uint32_t>(got);
+  }
+  position_ = next;
+  return Seek(position_);
+}
+
+bool FileReader::Seek(std::int32_t offset) {
+  if (!IsOpen()) return false;
+  return ::lseek(static_cast<int>(handle_), offset, SEEK_SET) != static_cast<off_t>(-1);
+}
+
+void FileReader::Close() {
+  if (!IsOpen()) return;
+  ::close(static_cast<int>(handle_));  // also releases the lock
+  handle_ = kNoFile;
+  size_ = 0;
+}
+
+}  // namespace plugins

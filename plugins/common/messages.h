@@ -1,0 +1,29 @@
+// Every text the loader plug-ins print, as CP932 bytes beside its readable
+// form. The bytes are what is printed; the message test checks the readable
+// text against them. Make the bytes of a new text with tools/cp932_literal.py.
+// "%s" entries are printf formats that take the path as it was passed in.
+#pragma once
+
+// clang-format off
+#define PLUGIN_MESSAGES(X) \
+  X(kBmpCannotOpen, "Cannot open \"%s\".\n", "Cannot open \"%s\".\n") \
+  X(kBmpCannotRead, "Cannot Read \"%s\".\n", "Cannot Read \"%s\".\n") \
+  X(kBmpFileHeaderShort, "Failed to Read BITMAPFILEHEADER.\n", "Failed to Read BITMAPFILEHEADER.\n") \
+  X(kBmpNotBitmap, "This is not Windows Bitmap File.\n", "This is not Windows Bitmap File.\n") \
+  X(kBmpInfoHeaderShort, "Failed to Read BITMAPINFOHEADER.\n", "Failed to Read BITMAPINFOHEADER.\n") \
+  X(kBmpPaletteShort, "Failed to Read Palette Data.\n", "Failed to Read Palette Data.\n") \
+  X(kBmpMasksShort, "Failed to Read Mask Data.\n", "Failed to Read Mask Data.\n") \
+  X(kBmpPixelsShort, "Failed to Read Pixel Data.\n", "Failed to Read Pixel Data.\n") \
+  X(kBmpRleRefused, "RLE Compressed Files are not supported in this version.\n", \
+    "RLE Compressed Files are not supported in this version.\n") \
+  X(kBmpBitCountRefused, "Bitcount 16 and 32 are not supported in this version.\n", \
+    "Bitcount 16 and 32 are not supported in this version.\n") \
+  X(kSgiCannotOpen, "ファイルを開くことができません\n", \
+    "\x83" "t\x83" "@\x83" "C\x83\x8B\x82\xF0\x8A" "J\x82\xAD\x82\xB1\x82\xC6\x82\xAA\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n")
+// clang-format on
+
+namespace plugins::msg {
+#define PLUGIN_DEFINE_MESSAGE(name, text, bytes) inline constexpr char name[] = bytes;
+PLUGIN_MESSAGES(PLUGIN_DEFINE_MESSAGE)
+#undef PLUGIN_DEFINE_MESSAGE
+}  // namespace plugins::msg
