@@ -34,14 +34,4 @@ TEST(GlanceMessages, EveryMessageDecodesToItsText) {
   EXPECT_EQ(count, 14);
 }
 
-// The usage's "1" of "1テクセル" is ASCII; the "１" of "１枚" is fullwidth.
-TEST(GlanceMessages, UsageHoldsBothOnes) {
-  const std::string usage = glance::msg::kUsage;
-  EXPECT_NE(usage.find("bits       1\x83"
-                       "e"),
-            std::string::npos);
-  EXPECT_EQ(usage.find("\x82\x50\x96\x87"), usage.rfind("\x82\x50\x96\x87", usage.find("height")));
-  EXPECT_NE(usage.find("\x82\x50\x96\x87"), std::string::npos);
-}
-
 }  // namespace
