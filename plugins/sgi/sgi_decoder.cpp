@@ -1,0 +1,104 @@
+#include "plugins/sgi/sgi_decoder.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "plugins/common/buffer.h"
+#include "plugins/common/file_reader.h"
+#include "plugins/common/messages.h"
+#include "plugins/common/path_names.h"
+#include "plugins/sgi/sgi_rle.h"
+#include "plugins/sgi/sgi_texels.h"
+#include "support/console.h"
+
+namespace plugins::sgi {
+namespace {
+
+constexpr std::uint8_t kStoragePlain = 0;
+constexpr std::uint8_t kStorageRunLength = 1;
+// Plain rows are read in bands of about this size, so that big images never
+// need a second image-sized block of fresh memory.
+constexpr std::uint32_t kBandBytes = 256 * 1024;
+
+std::uint16_t Be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+
+struct SgiHeader {
+  std::uint8_t storage;
+  std::uint8_t bytesPerChannel;
+  std::uint16_t width;     // x size
+  std::uint16_t height;    // y size
+  std::uint16_t channels;  // z size
+};
+
+SgiHeader ParseHeader(const std::uint8_t* raw) {
+  return {raw[2], raw[3], Be16(raw + 6), Be16(raw + 8), Be16(raw + 10)};
+}
+
+// Plain data: every row of channel 0 from the bottom up, then channel 1, ...
+bool ReadPlainImage(ByteSource& source, TexelWriter& writer) {
+  const std::uint32_t width = writer.width(), height = writer.height();
+  const std::uint64_t imageBytes = std::uint64_t{width} * height * writer.channels();
+  if (imageBytes > source.Remaining()) return false;
+  const std::uint32_t bandRows = std::clamp<std::uint32_t>(kBandBytes / width, 1, height);
+  Buffer band;
+  if (!band.Allocate(std::size_t{bandRows} * width)) return false;
+  for (std::uint32_t channel = 0; channel < writer.channels(); ++channel) {
+    for (std::uint32_t first = 0; first < height;) {
+      const std::uint32_t rows = std::min(bandRows, height - first);
+      if (!source.Read(rows * width, band.data())) return false;
+      for (std::uint32_t j = 0; j < rows; ++j) {
+        writer.Copy(channel, first + j, 0, band.data() + std::size_t{j} * width, width);
+      }
+      first += rows;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+DELIVER* DecodeSgi(ByteSource& source, const char* path) {
+  std::uint8_t raw[kHeaderBytes];
+  if (!source.Read(kHeaderBytes, raw)) return nullptr;
+  const SgiHeader header = ParseHeader(raw);
+  if (header.bytesPerChannel != 1) return nullptr;
+
+  DeliverHeader request{};
+  request.width = header.width;
+  request.height = header.height;
+  request.fmt = TEXELKIT_FMT_RGBA;
+  request.siz = TEXELKIT_SIZ_32;
+  request.layout = TEXELKIT_LAYOUT_PLAIN;
+  DELIVER* deliver = CreateDeliver(request);  // refuses a width or height of 0, with its message
+  if (deliver == nullptr) return nullptr;
+
+  bool read = false;
+  if (header.channels >= 1 && header.channels <= kMaxChannels) {
+    TexelWriter writer(deliver, header.channels);
+    if (header.storage == kStoragePlain) {
+      read = ReadPlainImage(source, writer);
+    } else if (header.storage == kStorageRunLength) {
+      read = ReadRunLengthImage(source, writer);
+    }
+  }
+  if (!read || !SetTextureName(path, deliver)) {
+    DeleteDeliver(deliver);
+    return nullptr;
+  }
+  return deliver;
+}
+
+DELIVER* LoadSgiFile(const char* path) {
+  FileReader reader;
+  if (!reader.Open(path)) {
+    support::PutMessageNoFlush(msg::kSgiCannotOpen);
+    return nullptr;
+  }
+  reader.Seek(0);
+  FileSource source(reader);
+  DELIVER* deliver = DecodeSgi(source, path);
+  reader.Close();
+  return deliver;
+}
+
+}  // namespace plugins::sgi
