@@ -46,7 +46,7 @@ NamesResult MakeTextureNames(Platform& platform, const std::string& directory, s
     // and two files would then share one name. Pick again while it is: the
     // files claimed so far still exist, so every pick is a new number and
     // this ends after at most count-1 more claims.
-    while (std::find(names.begin() + 1, names.end(), names[0]) != names.end()) {
+    while (count > 1 && std::find(names.begin() + 1, names.end(), names[0]) != names.end()) {
       std::string name;
       if (claimed.size() == count || !platform.TemporaryName(directory, kTemporaryPrefix, 0, &name)) {
         RemoveAll(platform, claimed);

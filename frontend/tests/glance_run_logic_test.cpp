@@ -129,12 +129,18 @@ struct ExtensionCase {
   const char* replaced;
 };
 
+// The extension's length is what is cut off, after quotes at its end and
+// then at its start are dropped.
 TEST(GlancePaths, ExtensionOfAndItsReplacement) {
   const ExtensionCase cases[] = {
-      {"/w/kzt1.tmp", "tmp", "/w/kzt1.rpz"},   {"/w/kzt1", "", "/w/kzt1rpz"},    {"a.b.c", "c", "a.b.rpz"},
-      {"d.x/kzt1", "x/kzt1", "d.rpz"},         {"\"a.tmp\"", "tmp", "\"a.trpz"},  // quotes at the end, then at the
-                                                                                  // start, are dropped
-      {"a.\"\"tmp\"\"", "tmp", "a.\"\"tmrpz"}, {"a.\"\"", "", "a.\"\"rpz"},      {"a.", "", "a.rpz"},
+      {"/w/kzt1.tmp", "tmp", "/w/kzt1.rpz"},
+      {"/w/kzt1", "", "/w/kzt1rpz"},
+      {"a.b.c", "c", "a.b.rpz"},
+      {"d.x/kzt1", "x/kzt1", "d.rpz"},
+      {"\"a.tmp\"", "tmp", "\"a.trpz"},
+      {"a.\"\"tmp\"\"", "tmp", "a.\"\"tmrpz"},
+      {"a.\"\"", "", "a.\"\"rpz"},
+      {"a.", "", "a.rpz"},
   };
   for (const ExtensionCase& c : cases) {
     EXPECT_EQ(glance::ExtensionOf(c.path), c.extension) << c.path;
