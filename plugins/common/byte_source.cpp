@@ -18,6 +18,12 @@ bool SpanSource::Skip(std::uint64_t count) {
   return true;
 }
 
+bool FileSource::Read(std::uint32_t count, void* buffer) {
+  // A read known to come up short is not started, so the file stays where
+  // the reader's position says.
+  return count <= Remaining() && reader_.Read(count, buffer);
+}
+
 std::uint64_t FileSource::Remaining() const {
   const auto read = static_cast<std::uint64_t>(reader_.position());
   return reader_.size() > read ? reader_.size() - read : 0;

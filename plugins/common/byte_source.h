@@ -41,7 +41,7 @@ class SpanSource final : public ByteSource {
 class FileSource final : public ByteSource {
  public:
   explicit FileSource(FileReader& reader) : reader_(reader) {}
-  bool Read(std::uint32_t count, void* buffer) override { return reader_.Read(count, buffer); }
+  bool Read(std::uint32_t count, void* buffer) override;
   std::uint64_t Remaining() const override;
   bool Skip(std::uint64_t count) override;
 

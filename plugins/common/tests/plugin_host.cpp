@@ -3,16 +3,17 @@
 // path with dlopen (the plug-in must find libtexelkit.so by itself), looks up
 // the two exports and calls them.
 //
-//   plugin_host PLUGIN [-e EXT | -l FILE]...
+//   plugin_host PLUGIN [-e EXT | -E | -l FILE | -L]...
 //
-// -e prints "ext EXT 0|1"; -l prints "texture WIDTH HEIGHT FMT SIZ NAME" or
-// "null", then releases the texture through the DeleteDeliver that the
-// plug-in's own libtexelkit.so exports. Status 0, or 2 when loading fails.
+// -e prints "ext EXT 0|1" (-E asks about a null extension); -l prints
+// "texture WIDTH HEIGHT FMT SIZ NAME" or "null", then releases the texture
+// through the DeleteDeliver that the plug-in's own libtexelkit.so exports
+// (-L loads a null path). Status 0, or 2 when loading fails.
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
+#include <string_view>
 
 #include "texelkit/texelkit.h"
 
@@ -31,7 +32,7 @@ int Fail(const char* what) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: plugin_host PLUGIN [-e EXT | -l FILE]...\n");
+    std::fprintf(stderr, "usage: plugin_host PLUGIN [-e EXT | -E | -l FILE | -L]...\n");
     return 2;
   }
   if (chdir("/") != 0) return 2;
@@ -42,11 +43,14 @@ int main(int argc, char** argv) {
   const auto deleteDeliver = reinterpret_cast<DeleteDeliverFn>(dlsym(plugin, "DeleteDeliver"));
   if (isExtension == nullptr || imageToTexture == nullptr || deleteDeliver == nullptr) return Fail("dlsym");
 
-  for (int i = 2; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "-e") == 0) {
-      std::printf("ext %s %d\n", argv[i + 1], isExtension(argv[i + 1]));
-    } else if (std::strcmp(argv[i], "-l") == 0) {
-      DELIVER* texture = imageToTexture(argv[i + 1]);
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    const bool hasValue = (option == "-e" || option == "-l") && i + 1 < argc;
+    const char* value = hasValue ? argv[++i] : nullptr;
+    if (option == "-e" || option == "-E") {
+      std::printf("ext %s %d\n", value != nullptr ? value : "(null)", isExtension(value));
+    } else if (option == "-l" || option == "-L") {
+      DELIVER* texture = imageToTexture(value);
       if (texture == nullptr) {
         std::printf("null\n");
       } else {
