@@ -1,0 +1,127 @@
+#include "morph/options.h"
+
+#include <cstring>
+
+#include "morph/messages.h"
+#include "support/console.h"
+#include "texelkit/texelkit.h"
+
+namespace morph {
+namespace {
+
+constexpr unsigned long kMaxPieceSize = 65535;  // glance passes the low 16 bits
+
+bool ParseFormat(const char* text, unsigned* fmt) {
+  static const struct {
+    const char* name;
+    unsigned fmt;
+  } kFormats[] = {{"RGBA", TEXELKIT_FMT_RGBA},
+                  {"YUV", TEXELKIT_FMT_YUV},
+                  {"CI", TEXELKIT_FMT_CI},
+                  {"IA", TEXELKIT_FMT_IA},
+                  {"I", TEXELKIT_FMT_I}};
+  for (const auto& f : kFormats) {
+    if (std::strcmp(text, f.name) == 0) {
+      *fmt = f.fmt;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ParseBits(const char* text, unsigned* siz) {
+  static const char* const kBits[] = {"4", "8", "16", "32"};
+  for (unsigned i = 0; i < 4; ++i) {
+    if (std::strcmp(text, kBits[i]) == 0) {
+      *siz = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ParsePieceSize(const char* text, std::uint32_t* size) {
+  if (*text == '\0') return false;
+  unsigned long value = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    value = value * 10 + static_cast<unsigned long>(*p - '0');
+    if (value > kMaxPieceSize) return false;
+  }
+  *size = static_cast<std::uint32_t>(value);
+  return true;
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, const char* const* argv, Options* options) {
+  bool haveFormat = false, haveBits = false, paletteIntensity = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (arg[0] != '-' || arg[1] == '\0') {
+      if (!options->input.empty()) {
+        support::PrintMessage(msg::kExtraInput, arg);
+        return false;
+      }
+      options->input = arg;
+      continue;
+    }
+    if (std::strcmp(arg, "-B") == 0) {
+      options->background = true;
+      continue;
+    }
+    const bool takesValue = std::strlen(arg) == 2 && std::strchr("fstwho", arg[1]) != nullptr;
+    if (!takesValue) {
+      support::PrintMessage(msg::kUnknownOption, arg);
+      return false;
+    }
+    if (i + 1 >= argc) {
+      support::PrintMessage(msg::kMissingValue, arg);
+      return false;
+    }
+    const char* value = argv[++i];
+    switch (arg[1]) {
+      case 'f':
+        if (!ParseFormat(value, &options->fmt)) {
+          support::PrintMessage(msg::kBadFormat, value);
+          return false;
+        }
+        haveFormat = true;
+        break;
+      case 's':
+        if (!ParseBits(value, &options->siz)) {
+          support::PrintMessage(msg::kBadBits, value);
+          return false;
+        }
+        haveBits = true;
+        break;
+      case 't':
+        if (std::strcmp(value, "C") != 0 && std::strcmp(value, "I") != 0) {
+          support::PrintMessage(msg::kBadPaletteType, value);
+          return false;
+        }
+        paletteIntensity = value[0] == 'I';
+        break;
+      case 'w':
+      case 'h':
+        if (!ParsePieceSize(value, arg[1] == 'w' ? &options->pieceWidth : &options->pieceHeight)) {
+          support::PrintMessage(msg::kBadPieceSize, value);
+          return false;
+        }
+        break;
+      default:  // 'o'
+        options->output = value;
+        break;
+    }
+  }
+  if (!haveFormat || !haveBits || options->output.empty() || options->input.empty()) {
+    support::PutMessage(msg::kMissingArguments);
+    support::PutMessage(msg::kUsage);
+    return false;
+  }
+  // The palette type only means something for colour-index formats.
+  options->paletteType = options->fmt == TEXELKIT_FMT_CI ? (paletteIntensity ? PaletteIntensity : PaletteColor) : 0;
+  return true;
+}
+
+}  // namespace morph

@@ -1,0 +1,26 @@
+// morph's command line: the options glance passes, with the same meanings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace morph {
+
+struct Options {
+  unsigned fmt = 0;  // TEXELKIT_FMT_*
+  unsigned siz = 0;  // TEXELKIT_SIZ_*
+  std::uint32_t paletteType = 0;
+  std::uint32_t pieceWidth = 0;  // 0: the texture is not cut across
+  std::uint32_t pieceHeight = 0;
+  bool background = false;
+  std::string output;
+  std::string input;
+};
+
+// Reads argv[1..argc-1]. -f FMT (RGBA, YUV, CI, IA, I), -s BITS (4, 8, 16,
+// 32), -t C|I (colour or intensity palette for CI; colour by default), -w W
+// and -h H (0 to 65535), -B (a background input), -o OUT and exactly one input.
+// False after printing the reason (and the usage when something is missing).
+bool ParseOptions(int argc, const char* const* argv, Options* options);
+
+}  // namespace morph

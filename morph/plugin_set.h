@@ -1,0 +1,50 @@
+// The loader plug-ins beside the program: every ox*.so in a folder, opened
+// with dlopen in name order, each with its two exports.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "texelkit/texelkit.h"
+
+namespace morph {
+
+class PluginSet {
+ public:
+  using IsExtensionFn = int (*)(const char*);
+  using ImageToTextureFn = DELIVER* (*)(const char*);
+
+  PluginSet() = default;
+  PluginSet(const PluginSet&) = delete;
+  PluginSet& operator=(const PluginSet&) = delete;
+  ~PluginSet();  // closes every plug-in
+
+  // Opens every ox*.so in `folder`. A file that cannot be opened or lacks an
+  // export is skipped with a message; the others stay usable.
+  void LoadFolder(const std::string& folder);
+
+  // The texture loader of the first plug-in whose oxIsExtension answers 1
+  // for `extension` (without its dot), or null when none does.
+  ImageToTextureFn FindLoader(const char* extension) const;
+
+  std::size_t size() const { return plugins_.size(); }
+
+ private:
+  struct Plugin {
+    void* handle;
+    IsExtensionFn isExtension;
+    ImageToTextureFn imageToTexture;
+  };
+  std::vector<Plugin> plugins_;
+};
+
+// The folder that holds the running program (from /proc/self/exe), without a
+// trailing separator; empty when it cannot be found.
+std::string ProgramFolder();
+
+// The text after the last dot of the path's last component (the base-name
+// rule of the plug-ins: '/', '\\' and ':' separate), or null when there is
+// none. Points into `path`.
+const char* ExtensionOf(const char* path);
+
+}  // namespace morph

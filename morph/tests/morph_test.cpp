@@ -1,0 +1,166 @@
+// morph's parts: the command line, the extension rule and cutting into pieces.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "morph/messages.h"
+#include "morph/options.h"
+#include "morph/pieces.h"
+#include "morph/plugin_set.h"
+#include "tests/support/cp932_decode.h"
+#include "tests/support/stdout_capture.h"
+
+namespace morph {
+namespace {
+
+using testsupport::StdoutCapture;
+
+bool Parse(std::vector<const char*> args, Options* options, std::string* output) {
+  args.insert(args.begin(), "morph");
+  StdoutCapture capture;
+  const bool ok = ParseOptions(static_cast<int>(args.size()), args.data(), options);
+  *output = capture.Finish();
+  return ok;
+}
+
+TEST(MorphOptions, WhatGlancePassesIsRead) {
+  Options o;
+  std::string out;
+  ASSERT_TRUE(Parse({"-f", "CI", "-s", "4", "-t", "I", "-w", "64", "-h", "65535", "-o", "k.rpz", "a b.png"}, &o, &out));
+  EXPECT_EQ(o.fmt, TEXELKIT_FMT_CI);
+  EXPECT_EQ(o.siz, TEXELKIT_SIZ_4);
+  EXPECT_EQ(o.paletteType, PaletteIntensity);
+  EXPECT_EQ(o.pieceWidth, 64u);
+  EXPECT_EQ(o.pieceHeight, 65535u);
+  EXPECT_FALSE(o.background);
+  EXPECT_EQ(o.output, "k.rpz");
+  EXPECT_EQ(o.input, "a b.png");
+
+  Options c;
+  ASSERT_TRUE(Parse({"-f", "CI", "-s", "8", "-B", "-o", "k.rpz", "x.bmp"}, &c, &out));
+  EXPECT_EQ(c.paletteType, PaletteColor);  // colour when -t is absent
+  EXPECT_TRUE(c.background);
+  Options y;
+  ASSERT_TRUE(Parse({"-t", "I", "-f", "YUV", "-s", "16", "-o", "k.rpz", "x.bmp"}, &y, &out));
+  EXPECT_EQ(y.paletteType, 0u);  // no palette outside CI
+  EXPECT_EQ(out, "");
+}
+
+TEST(MorphOptions, MistakesAreNamed) {
+  const struct {
+    std::vector<const char*> args;
+    const char* message;
+  } cases[] = {
+      {{"-f", "rgba", "-s", "16", "-o", "o", "i.png"},
+       "morph: unknown texel format \"rgba\" (RGBA, YUV, CI, IA or I).\n"},
+      {{"-f", "RGBA", "-s", "12", "-o", "o", "i.png"}, "morph: unknown texel size \"12\" (4, 8, 16 or 32).\n"},
+      {{"-t", "X"}, "morph: unknown palette type \"X\" (C or I).\n"},
+      {{"-w", "65536"}, "morph: the piece size \"65536\" is not a number from 0 to 65535.\n"},
+      {{"-h", "-1"}, "morph: the piece size \"-1\" is not a number from 0 to 65535.\n"},
+      {{"-x"}, "morph: unknown option \"-x\".\n"},
+      {{"-fRGBA"}, "morph: unknown option \"-fRGBA\".\n"},
+      {{"i.png", "-o"}, "morph: option -o needs a value.\n"},
+      {{"a.png", "b.png"}, "morph: one input file is converted at a time; \"b.png\" is one too many.\n"},
+      {{"-f", "I", "-s", "8", "i.png"},
+       "morph: -f, -s, -o and an input file are all needed.\n"
+       "usage: morph -f FMT -s BITS [-t C|I] [-w W] [-h H] [-B] -o OUT INPUT\n"},
+  };
+  for (const auto& c : cases) {
+    Options o;
+    std::string out;
+    EXPECT_FALSE(Parse(c.args, &o, &out));
+    EXPECT_EQ(out, c.message);
+  }
+}
+
+TEST(MorphExtension, TextAfterTheLastDotOfTheLastComponent) {
+  EXPECT_STREQ(ExtensionOf("a.b/c.PNG"), "PNG");
+  EXPECT_STREQ(ExtensionOf("c.tar.rgb"), "rgb");
+  EXPECT_STREQ(ExtensionOf("c."), "");
+  EXPECT_EQ(ExtensionOf("a.b/c"), nullptr);
+  EXPECT_EQ(ExtensionOf("dir.x\\c"), nullptr);
+  EXPECT_EQ(ExtensionOf("noext"), nullptr);
+}
+
+DELIVER* MakeCi4(std::uint32_t w, std::uint32_t h) {
+  DELIVER* d = CreateDeliverFromParameter(w, h, TEXELKIT_FMT_CI, TEXELKIT_SIZ_4, 0, PaletteColor, 2, 0);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      std::uint8_t& b = d->texels[y * d->header->pitch + x / 2];
+      const unsigned v = (x + 3 * y) & 15;
+      b = static_cast<std::uint8_t>(x % 2 == 0 ? (b & 0x0F) | (v << 4) : (b & 0xF0) | v);
+    }
+  }
+  for (unsigned e = 0; e < 256; ++e) d->palette[e] = static_cast<std::uint16_t>(e * 257);
+  d->header->paletteBank = 3;
+  std::strcpy(d->header->name, "pic");
+  return d;
+}
+
+TEST(MorphPieces, Ci4PiecesInRowOrderShareThePaletteAndKeepNibblesInPlace) {
+  DELIVER* texture = MakeCi4(5, 3);
+  bank::Bank bank;
+  bool took = true;
+  ASSERT_TRUE(AddPieces(texture, 3, 2, true, &bank, &took));
+  EXPECT_FALSE(took);
+  const std::vector<bank::Entry>& e = bank.entries();
+  ASSERT_EQ(e.size(), 4u);
+  const std::uint32_t expected[4][4] = {{0, 0, 3, 2}, {3, 0, 2, 2}, {0, 2, 3, 1}, {3, 2, 2, 1}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const DELIVER* p = e[i].texture;
+    EXPECT_EQ(e[i].x, expected[i][0]);
+    EXPECT_EQ(e[i].y, expected[i][1]);
+    EXPECT_TRUE(e[i].background);
+    ASSERT_EQ(p->header->width, expected[i][2]);
+    ASSERT_EQ(p->header->height, expected[i][3]);
+    EXPECT_EQ(GetFmtSizFromDeliver(p), CI4_RGBA);
+    EXPECT_EQ(p->header->paletteBank, 3);
+    EXPECT_STREQ(p->header->name, "pic");
+    EXPECT_EQ(0, std::memcmp(p->palette, texture->palette, 512));
+    for (std::uint32_t y = 0; y < p->header->height; ++y) {
+      const std::uint8_t* row = p->texels + y * p->header->pitch;
+      for (std::uint32_t x = 0; x < p->header->width; ++x) {
+        const unsigned got = x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 15;
+        EXPECT_EQ(got, (e[i].x + x + 3 * (e[i].y + y)) & 15u);
+      }
+      if (p->header->width % 2 == 1) {
+        EXPECT_EQ(row[p->header->width / 2] & 15, 0);  // the unused nibble stays 0
+      }
+    }
+  }
+  DeleteDeliver(texture);
+}
+
+TEST(MorphPieces, WideTexelsAndTheWholeTexture) {
+  DELIVER* rgba = CreateDeliverFromParameter(3, 2, TEXELKIT_FMT_RGBA, TEXELKIT_SIZ_32, 0, 0, 2, 0);
+  for (std::uint32_t i = 0; i < 24; ++i) rgba->texels[i] = static_cast<std::uint8_t>(i);
+  DELIVER* piece = CopyPiece(rgba, 1, 1, 2, 1);
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(std::vector<std::uint8_t>(piece->texels, piece->texels + 8),
+            (std::vector<std::uint8_t>{16, 17, 18, 19, 20, 21, 22, 23}));
+  DeleteDeliver(piece);
+
+  bank::Bank bank;
+  bool took = false;
+  ASSERT_TRUE(AddPieces(rgba, 0, 64, false, &bank, &took));  // one piece covers it: no copy
+  EXPECT_TRUE(took);
+  ASSERT_EQ(bank.entries().size(), 1u);
+  EXPECT_EQ(bank.entries()[0].texture, rgba);
+}
+
+TEST(MorphMessages, EveryMessageDecodesToItsText) {
+#define CHECK_MESSAGE(name, text, bytes)                            \
+  {                                                                 \
+    bool ok = false;                                                \
+    EXPECT_EQ(testsupport::Cp932ToUtf8(bytes, &ok), text) << #name; \
+    EXPECT_TRUE(ok) << #name;                                       \
+  }
+  MORPH_MESSAGES(CHECK_MESSAGE)
+#undef CHECK_MESSAGE
+}
+
+}  // namespace
+}  // namespace morph
