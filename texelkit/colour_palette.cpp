@@ -103,8 +103,39 @@ struct ColorSpace {
   }
 };
 
-struct ColorDistanceFn {
-  std::uint32_t operator()(std::uint16_t entry, std::uint16_t texel) const { return ColorDistance(entry, texel); }
+// The nearest entry of a texel value, found as ColorDistance would find it
+// but on 16-bit keys that a vectorised loop compares eight at a time. A key is
+// the colour distance (at most 3 × 31² = 2883) plus 4096 when the alpha bits
+// differ: like the 2^22 of ColorDistance, that outweighs any colour
+// difference, so keys and distances order the entries alike.
+class ColorSearch {
+ public:
+  static constexpr auto Distance = ColorDistance;
+
+  ColorSearch(const std::uint16_t* palette, unsigned count) : count_(count) {
+    for (unsigned i = 0; i < count; ++i) {
+      red_[i] = static_cast<std::int16_t>(Red(palette[i]));
+      green_[i] = static_cast<std::int16_t>(Green(palette[i]));
+      blue_[i] = static_cast<std::int16_t>(Blue(palette[i]));
+      alpha_[i] = static_cast<std::int16_t>(Alpha(palette[i]) * kKeyAlphaMismatch);
+    }
+  }
+
+  std::uint8_t operator()(std::uint16_t texel) const {
+    const int r = Red(texel), g = Green(texel), b = Blue(texel);
+    const int a = Alpha(texel) * kKeyAlphaMismatch;
+    std::int16_t keys[256];
+    for (unsigned i = 0; i < count_; ++i) {
+      const int dR = red_[i] - r, dG = green_[i] - g, dB = blue_[i] - b;
+      keys[i] = static_cast<std::int16_t>(dR * dR + dG * dG + dB * dB + (alpha_[i] ^ a));
+    }
+    return FirstSmallest(keys, count_);
+  }
+
+ private:
+  static constexpr int kKeyAlphaMismatch = 4096;
+  unsigned count_;
+  std::int16_t red_[256], green_[256], blue_[256], alpha_[256];
 };
 
 }  // namespace
@@ -122,12 +153,12 @@ int BuildColorPalette(const DELIVER* source, std::uint16_t* palette, unsigned n,
 }
 
 int IndexColorTexels(DELIVER* target, const DELIVER* source, CountTable* counts) {
-  return IndexTexels(target, source, RGBA5551, CI4_RGBA, CI8_RGBA, ColorDistanceFn{}, counts);
+  return IndexTexels<ColorSearch>(target, source, RGBA5551, CI4_RGBA, CI8_RGBA, counts);
 }
 
 int PackColorIndices(std::uint8_t* out, const std::uint8_t* texels, std::uint32_t width, std::uint32_t height,
                      const std::uint16_t* palette, unsigned count, CountTable* counts) {
-  return PackIndices(IndexJob{out, texels, width, height, palette, count}, ColorDistanceFn{}, counts);
+  return PackIndices<ColorSearch>(IndexJob{out, texels, width, height, palette, count}, counts);
 }
 
 DELIVER* RGBA5551ToCI8_RGBA(const DELIVER* source) {

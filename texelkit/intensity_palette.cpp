@@ -71,8 +71,34 @@ struct IntensitySpace {
   }
 };
 
-struct IntensityDistanceFn {
-  std::uint32_t operator()(std::uint16_t entry, std::uint16_t texel) const { return IntensityDistance(entry, texel); }
+// The nearest entry of a texel value, found as IntensityDistance would find
+// it, with the entries unpacked once so that the loop over them vectorises.
+class IntensitySearch {
+ public:
+  static constexpr auto Distance = IntensityDistance;
+
+  IntensitySearch(const std::uint16_t* palette, unsigned count) : count_(count) {
+    for (unsigned i = 0; i < count; ++i) {
+      intensity_[i] = static_cast<std::int16_t>(Intensity(palette[i]));
+      alpha_[i] = static_cast<std::int16_t>(Alpha(palette[i]));
+    }
+  }
+
+  std::uint8_t operator()(std::uint16_t texel) const {
+    const auto i0 = static_cast<std::int16_t>(Intensity(texel)), a0 = static_cast<std::int16_t>(Alpha(texel));
+    std::int32_t keys[256];
+    for (unsigned i = 0; i < count_; ++i) {
+      // Differences fit 16 bits and their squares 32: multiply-and-add of
+      // 16-bit pairs.
+      const auto dI = static_cast<std::int16_t>(intensity_[i] - i0), dA = static_cast<std::int16_t>(alpha_[i] - a0);
+      keys[i] = std::int32_t{dI} * dI + std::int32_t{dA} * dA;
+    }
+    return FirstSmallest(keys, count_);
+  }
+
+ private:
+  unsigned count_;
+  std::int16_t intensity_[256], alpha_[256];
 };
 
 }  // namespace
@@ -88,12 +114,12 @@ int BuildIntensityPalette(const DELIVER* source, std::uint16_t* palette, unsigne
 }
 
 int IndexIntensityTexels(DELIVER* target, const DELIVER* source, CountTable* counts) {
-  return IndexTexels(target, source, IA88, CI4_IA, CI8_IA, IntensityDistanceFn{}, counts);
+  return IndexTexels<IntensitySearch>(target, source, IA88, CI4_IA, CI8_IA, counts);
 }
 
 int PackIntensityIndices(std::uint8_t* out, const std::uint8_t* texels, std::uint32_t width, std::uint32_t height,
                          const std::uint16_t* palette, unsigned count, CountTable* counts) {
-  return PackIndices(IndexJob{out, texels, width, height, palette, count}, IntensityDistanceFn{}, counts);
+  return PackIndices<IntensitySearch>(IndexJob{out, texels, width, height, palette, count}, counts);
 }
 
 DELIVER* IA88ToCI8_IA(const DELIVER* source) {

@@ -12,7 +12,18 @@ bool CountTable::Allocate() {
 }
 
 void CountTable::Count(const std::uint8_t* texels, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) ++cells_[Texels16::Load(texels, i)];
+  // Neighbouring texels often share a value, and each increment of one cell
+  // waits for the one before. Four streams from four parts of the texture
+  // keep four increments in flight.
+  const std::size_t part = count / 4;
+  const std::uint8_t* streams[4] = {texels, texels + 2 * part, texels + 4 * part, texels + 6 * part};
+  for (std::size_t i = 0; i < part; ++i) {
+    ++cells_[Texels16::Load(streams[0], i)];
+    ++cells_[Texels16::Load(streams[1], i)];
+    ++cells_[Texels16::Load(streams[2], i)];
+    ++cells_[Texels16::Load(streams[3], i)];
+  }
+  for (std::size_t i = 4 * part; i < count; ++i) ++cells_[Texels16::Load(texels, i)];
 }
 
 int SplitPoint(const std::uint64_t* histogram, int min, int max, TieEnds ties) {

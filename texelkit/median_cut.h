@@ -147,7 +147,8 @@ bool CutMedians(const CountTable& counts, std::uint16_t* palette, unsigned n) {
 
 // The index of the nearest of `count` palette entries to `texel`: the search
 // runs from entry 0 upward, a later entry wins only when strictly nearer (so
-// the lowest index wins a tie), and it stops at the first exact match.
+// the lowest index wins a tie), and it stops at the first exact match. This is
+// the rule every faster search must match exactly.
 template <typename Distance>
 std::uint8_t NearestEntry(const std::uint16_t* palette, unsigned count, std::uint16_t texel, Distance distance) {
   unsigned best = 0;
@@ -160,6 +161,18 @@ std::uint8_t NearestEntry(const std::uint16_t* palette, unsigned count, std::uin
     }
   }
   return static_cast<std::uint8_t>(best);
+}
+
+// The index of the first of the smallest of keys[0 .. count − 1] (count ≥ 1):
+// with keys ordered as the distances are, the same index as NearestEntry.
+// Both loops are plain enough for the compiler to vectorise the first.
+template <typename Key>
+std::uint8_t FirstSmallest(const Key* keys, unsigned count) {
+  Key smallest = keys[0];
+  for (unsigned i = 1; i < count; ++i) smallest = keys[i] < smallest ? keys[i] : smallest;
+  unsigned first = 0;
+  while (keys[first] != smallest) ++first;
+  return static_cast<std::uint8_t>(first);
 }
 
 // Geometry and entries of one mapping of texels to palette indices.
@@ -184,35 +197,35 @@ void WriteIndices(const IndexJob& job, Index index) {
   }
 }
 
-// Maps every texel of `job` to its nearest entry. The nearest entry depends
+// Maps every texel of `job` to its nearest entry. `Search` is made from the
+// entries and answers search(texel value) = the index that NearestEntry gives
+// with the distance Search::Distance(entry, texel). The nearest entry depends
 // on the texel's value only, so it is searched once per value that occurs:
-// `counts` marks those values (non-zero cells; a filled count table or
-// null, in which case a table is made here) and is overwritten with their
-// indices. Without storage for a table every texel is searched on its own,
-// with the same result. Answers 0 for a null pointer or a count outside 1 to
-// 256, else 1.
-template <typename Distance>
-int PackIndices(const IndexJob& job, Distance distance, CountTable* counts) {
+// `counts` marks those values (non-zero cells; a filled count table, or null
+// to have one made here) and is overwritten with their indices. Without
+// storage for a table every texel gets the plain search of its own, with the
+// same result. Answers 0 for a null pointer or a count outside 1 to 256,
+// else 1.
+template <typename Search>
+int PackIndices(const IndexJob& job, CountTable* counts) {
   if (job.out == nullptr || job.in == nullptr || job.palette == nullptr || job.count == 0 || job.count > 256) {
     return 0;
   }
-  const std::size_t texels = std::size_t{job.width} * job.height;
   CountTable own;
   if (counts == nullptr || counts->empty()) {
     if (!own.Allocate()) {
-      WriteIndices(job, [&](std::uint32_t texel) {
-        return NearestEntry(job.palette, job.count, static_cast<std::uint16_t>(texel), distance);
+      WriteIndices(job, [&job](std::uint32_t texel) {
+        return NearestEntry(job.palette, job.count, static_cast<std::uint16_t>(texel), Search::Distance);
       });
       return 1;
     }
-    own.Count(job.in, texels);
+    own.Count(job.in, std::size_t{job.width} * job.height);
     counts = &own;
   }
+  const Search search(job.palette, job.count);
   std::uint32_t* cells = counts->cells();
   for (std::size_t value = 0; value < kTexelValues; ++value) {
-    if (cells[value] != 0) {
-      cells[value] = NearestEntry(job.palette, job.count, static_cast<std::uint16_t>(value), distance);
-    }
+    if (cells[value] != 0) cells[value] = search(static_cast<std::uint16_t>(value));
   }
   WriteIndices(job, [cells](std::uint32_t texel) { return cells[texel]; });
   return 1;
@@ -245,9 +258,9 @@ int BuildPalette(const DELIVER* source, TexelType sourceType, std::uint16_t* pal
 // (whose bank names its 16 entries) or `ci8` (all 256 entries) and
 // has the source's size; otherwise what PackIndices answers. `counts` is the
 // count table of this source's build, or null.
-template <typename Distance>
+template <typename Search>
 int IndexTexels(DELIVER* target, const DELIVER* source, TexelType sourceType, TexelType ci4, TexelType ci8,
-                Distance distance, CountTable* counts) {
+                CountTable* counts) {
   if (!IsDeliverUsable(target) || GetFmtSizFromDeliver(source) != sourceType) return 0;
   const TexelType targetType = GetFmtSizFromDeliver(target);
   const DeliverHeader& to = *target->header;
@@ -262,7 +275,7 @@ int IndexTexels(DELIVER* target, const DELIVER* source, TexelType sourceType, Te
   } else if (targetType != ci8) {
     return 0;
   }
-  return PackIndices(job, distance, counts);
+  return PackIndices<Search>(job, counts);
 }
 
 // The steps of a converter into a colour-index type: derive the result,

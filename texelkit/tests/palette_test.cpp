@@ -472,6 +472,24 @@ TEST(PaletteMapping, PerValueMatchesPerTexelSearch) {
       }
     }
   }
+
+  // Every 16-bit value once: the per-value search against the per-texel one
+  // (the count table made unavailable) on every value there is.
+  std::vector<std::uint16_t> every(65536);
+  for (std::size_t v = 0; v < every.size(); ++v) every[v] = static_cast<std::uint16_t>(v);
+  const std::vector<std::uint8_t> everyBytes = Bytes16(every);
+  for (const Packer& p : packers) {
+    for (std::size_t k = 0; k < 2; ++k) {
+      SCOPED_TRACE(std::string(p.name) + " every value, palette " + std::to_string(k));
+      std::vector<std::uint8_t> perValue(65536), perTexel(65536);
+      ASSERT_EQ(p.pack(perValue.data(), everyBytes.data(), 256, 256, palettes[k].data(), 256, nullptr), 1);
+      SetAllocationHookForTesting([](std::size_t size) { return size != 65536 * 4; });
+      const int packed = p.pack(perTexel.data(), everyBytes.data(), 256, 256, palettes[k].data(), 256, nullptr);
+      SetAllocationHookForTesting(nullptr);
+      ASSERT_EQ(packed, 1);
+      EXPECT_EQ(perValue, perTexel);
+    }
+  }
 }
 
 TEST(PaletteMapping, RejectsWhatItCannotMap) {
