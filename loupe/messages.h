@@ -1,0 +1,34 @@
+// Every text loupe prints itself (plain English, so the CP932 bytes are the
+// ASCII text itself). The library's messages pass through unchanged before
+// these. "%s" and "%u" entries are printf formats.
+#pragma once
+
+// clang-format off
+#define LOUPE_MESSAGES(X) \
+  X(kUsage, "usage: loupe -o OUT BANK...\n", \
+    "usage: loupe -o OUT BANK...\n") \
+  X(kUnknownOption, "loupe: unknown option \"%s\".\n", \
+    "loupe: unknown option \"%s\".\n") \
+  X(kMissingArguments, "loupe: -o and at least one texture bank are needed.\n", \
+    "loupe: -o and at least one texture bank are needed.\n") \
+  X(kCannotReadBank, "loupe: cannot read the texture bank \"%s\": %s.\n", \
+    "loupe: cannot read the texture bank \"%s\": %s.\n") \
+  X(kCannotWrite, "loupe: cannot write \"%s\": %s.\n", \
+    "loupe: cannot write \"%s\": %s.\n") \
+  X(kCannotDecode, "loupe: cannot decode texture %u of \"%s\" for the preview.\n", \
+    "loupe: cannot decode texture %u of \"%s\" for the preview.\n") \
+  X(kPreviewTooLarge, "loupe: the preview would be %llu by %llu pixels, more than %llu pixels in all.\n", \
+    "loupe: the preview would be %llu by %llu pixels, more than %llu pixels in all.\n") \
+  X(kNoMemory, "loupe: not enough memory for the preview.\n", \
+    "loupe: not enough memory for the preview.\n") \
+  X(kWroteBank, "loupe: %u textures written to %s\n", \
+    "loupe: %u textures written to %s\n") \
+  X(kWrotePreview, "loupe: preview written to %s\n", \
+    "loupe: preview written to %s\n")
+// clang-format on
+
+namespace loupe::msg {
+#define LOUPE_DEFINE_MESSAGE(name, text, bytes) inline constexpr char name[] = bytes;
+LOUPE_MESSAGES(LOUPE_DEFINE_MESSAGE)
+#undef LOUPE_DEFINE_MESSAGE
+}  // namespace loupe::msg

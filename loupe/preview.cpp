@@ -1,0 +1,136 @@
+#include "loupe/preview.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace loupe {
+namespace {
+
+constexpr std::size_t kChannels = 4;
+
+std::uint32_t ReadTexel32(const std::uint8_t* p) {
+  // Texel words are little-endian in the texel block.
+  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+}
+
+Image Blank(std::uint32_t width, std::uint32_t height) {
+  return {width, height, std::vector<std::uint8_t>(std::size_t{width} * height * kChannels, 0)};
+}
+
+}  // namespace
+
+void Over(const std::uint8_t* src, std::uint8_t* dst) {
+  const unsigned sa = src[3];
+  if (sa == 255) {
+    std::memcpy(dst, src, kChannels);
+    return;
+  }
+  if (sa == 0) return;
+  const unsigned da = dst[3];
+  if (da == 255) {
+    for (int c = 0; c < 3; ++c) dst[c] = static_cast<std::uint8_t>((src[c] * sa + dst[c] * (255 - sa) + 127) / 255);
+    return;
+  }
+  // Both partly transparent: the general form, weights scaled by 255.
+  const unsigned dstWeight = da * (255 - sa);         // up to 255 * 255
+  const unsigned outAlpha255 = sa * 255 + dstWeight;  // alpha of the result, times 255
+  for (int c = 0; c < 3; ++c) {
+    dst[c] = static_cast<std::uint8_t>((src[c] * sa * 255 + dst[c] * dstWeight + outAlpha255 / 2) / outAlpha255);
+  }
+  dst[3] = static_cast<std::uint8_t>((outAlpha255 + 127) / 255);
+}
+
+void Extent(const std::vector<const bank::Entry*>& entries, std::uint64_t* width, std::uint64_t* height) {
+  *width = *height = 0;
+  for (const bank::Entry* e : entries) {
+    *width = std::max<std::uint64_t>(*width, std::uint64_t{e->x} + e->texture->header->width);
+    *height = std::max<std::uint64_t>(*height, std::uint64_t{e->y} + e->texture->header->height);
+  }
+}
+
+bool AssembleInput(const std::vector<const bank::Entry*>& entries, Image* image, std::size_t* failed) {
+  std::uint64_t width = 0, height = 0;
+  Extent(entries, &width, &height);
+  *image = Blank(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const bank::Entry& e = *entries[i];
+    // Decoding through the library shows exactly what the texel type keeps.
+    DELIVER* decoded = nullptr;
+    const DELIVER* rgba = e.texture;
+    if (GetFmtSizFromDeliver(e.texture) != RGBA8888) {
+      decoded = ChangeType(e.texture, RGBA8888);
+      if (decoded == nullptr) {
+        *failed = i;
+        return false;
+      }
+      rgba = decoded;
+    }
+    const DeliverHeader& h = *rgba->header;
+    for (std::uint32_t y = 0; y < h.height; ++y) {
+      const std::uint8_t* in = rgba->texels + std::size_t{y} * h.pitch;
+      std::uint8_t* out = image->rgba.data() + ((std::size_t{e.y} + y) * image->width + e.x) * kChannels;
+      for (std::uint32_t x = 0; x < h.width; ++x) TexelToRgba(ReadTexel32(in + 4 * x), out + x * kChannels);
+    }
+    DeleteDeliver(decoded);
+  }
+  return true;
+}
+
+Image Panel(const Image& input, const std::vector<Image>& backgrounds) {
+  Image panel = Blank(input.width, input.height);
+  for (std::uint32_t y = 0; y < panel.height; ++y) {
+    for (std::uint32_t x = 0; x < panel.width; ++x) {
+      std::uint8_t* p = &panel.rgba[(std::size_t{y} * panel.width + x) * kChannels];
+      if (backgrounds.empty()) {
+        const std::uint8_t grey = ((x / kCheckerCell + y / kCheckerCell) % 2 == 0) ? kCheckerLight : kCheckerDark;
+        p[0] = p[1] = p[2] = grey;
+        p[3] = 255;
+      }
+      // Backgrounds repeat from the panel's top left corner, first one lowest.
+      for (const Image& b : backgrounds) {
+        if (b.width == 0 || b.height == 0) continue;
+        Over(&b.rgba[(std::size_t{y % b.height} * b.width + x % b.width) * kChannels], p);
+      }
+      Over(&input.rgba[(std::size_t{y} * input.width + x) * kChannels], p);
+    }
+  }
+  return panel;
+}
+
+Image SideBySide(const std::vector<Image>& panels) {
+  std::uint32_t width = 0, height = 0;
+  for (const Image& p : panels) {
+    width += p.width;
+    height = std::max(height, p.height);
+  }
+  if (!panels.empty()) width += kGap * static_cast<std::uint32_t>(panels.size() - 1);
+  Image canvas = Blank(width, height);
+  for (std::size_t i = 0; i < canvas.rgba.size(); i += kChannels) {
+    canvas.rgba[i] = canvas.rgba[i + 1] = canvas.rgba[i + 2] = kGapGrey;
+    canvas.rgba[i + 3] = 255;
+  }
+  std::uint32_t left = 0;
+  for (const Image& p : panels) {
+    for (std::uint32_t y = 0; y < p.height; ++y) {
+      std::memcpy(&canvas.rgba[(std::size_t{y} * width + left) * kChannels],
+                  &p.rgba[std::size_t{y} * p.width * kChannels], std::size_t{p.width} * kChannels);
+    }
+    left += p.width + kGap;
+  }
+  return canvas;
+}
+
+std::string PreviewPath(const std::string& out) {
+  const std::size_t slash = out.rfind('/');
+  const std::size_t dot = out.rfind('.');
+  std::string path = out;
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
+      dot > (slash == std::string::npos ? 0 : slash + 1)) {
+    path = out.substr(0, dot);
+  }
+  path += ".png";
+  if (path == out) path = out + ".png";
+  return path;
+}
+
+}  // namespace loupe

@@ -1,0 +1,119 @@
+// The preview's parts: compositing, pieces put back in place, backgrounds
+// tiled, inputs side by side, and the preview's file name.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "loupe/messages.h"
+#include "loupe/preview.h"
+#include "tests/support/cp932_decode.h"
+
+namespace loupe {
+namespace {
+
+std::vector<std::uint8_t> Pixel(const Image& image, std::uint32_t x, std::uint32_t y) {
+  const std::uint8_t* p = &image.rgba[(std::size_t{y} * image.width + x) * 4];
+  return {p[0], p[1], p[2], p[3]};
+}
+
+Image Solid(std::uint32_t w, std::uint32_t h, std::vector<std::uint8_t> rgba) {
+  Image image{w, h, {}};
+  for (std::uint32_t i = 0; i < w * h; ++i) image.rgba.insert(image.rgba.end(), rgba.begin(), rgba.end());
+  return image;
+}
+
+TEST(LoupeOver, OpaqueClearAndPartialSources) {
+  const struct {
+    std::vector<std::uint8_t> src, dst, expected;
+  } cases[] = {
+      {{10, 20, 30, 255}, {200, 200, 200, 255}, {10, 20, 30, 255}},
+      {{10, 20, 30, 0}, {200, 201, 202, 255}, {200, 201, 202, 255}},
+      {{255, 0, 0, 128}, {0, 0, 255, 255}, {128, 0, 127, 255}},  // (255*128 + 127) / 255
+      {{255, 0, 0, 128}, {0, 0, 255, 0}, {255, 0, 0, 128}},      // nothing below
+      {{255, 0, 0, 128}, {0, 0, 255, 128}, {170, 0, 85, 192}},   // both half transparent
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> dst = c.dst;
+    Over(c.src.data(), dst.data());
+    EXPECT_EQ(dst, c.expected);
+  }
+}
+
+DELIVER* Rgba(std::uint32_t w, std::uint32_t h, std::uint32_t texel) {
+  DELIVER* d = CreateDeliverFromParameter(w, h, TEXELKIT_FMT_RGBA, TEXELKIT_SIZ_32, 0, 0, 2, 0);
+  for (std::uint32_t i = 0; i < w * h; ++i) {
+    for (int b = 0; b < 4; ++b) d->texels[4 * i + b] = static_cast<std::uint8_t>(texel >> (8 * b));
+  }
+  return d;
+}
+
+TEST(LoupeAssemble, PiecesGoBackInPlaceThroughTheLibrary) {
+  // A 3x2 input in two pieces: an RGBA8888 one at (0,0) and an RGBA5551 one
+  // at (2,1), which is decoded to RGBA8888 by ChangeType.
+  DELIVER* r5551 = CreateDeliverFromParameter(1, 1, TEXELKIT_FMT_RGBA, TEXELKIT_SIZ_16, 0, 0, 2, 0);
+  r5551->texels[0] = 0x01;  // 0xF801: red 31, alpha 1
+  r5551->texels[1] = 0xF8;
+  bank::Bank bank;
+  bank.Add({0, 0, false, Rgba(2, 1, 0x11223344)});
+  bank.Add({2, 1, false, r5551});
+  std::vector<const bank::Entry*> entries = {&bank.entries()[0], &bank.entries()[1]};
+  Image image;
+  std::size_t failed = 99;
+  ASSERT_TRUE(AssembleInput(entries, &image, &failed));
+  EXPECT_EQ(image.width, 3u);
+  EXPECT_EQ(image.height, 2u);
+  EXPECT_EQ(Pixel(image, 1, 0), (std::vector<std::uint8_t>{0x11, 0x22, 0x33, 0x44}));
+  EXPECT_EQ(Pixel(image, 2, 1), (std::vector<std::uint8_t>{0xFF, 0, 0, 0xFF}));
+  EXPECT_EQ(Pixel(image, 0, 1), (std::vector<std::uint8_t>{0, 0, 0, 0}));  // no piece there
+}
+
+TEST(LoupePanel, CheckerboardOrTiledBackgrounds) {
+  Image input = Solid(20, 10, {0, 0, 0, 0});
+  input.rgba[4 * 21 + 3] = 255;  // pixel (1,1) opaque black
+  const Image checker = Panel(input, {});
+  EXPECT_EQ(Pixel(checker, 0, 0), (std::vector<std::uint8_t>{kCheckerLight, kCheckerLight, kCheckerLight, 255}));
+  EXPECT_EQ(Pixel(checker, kCheckerCell, 0),
+            (std::vector<std::uint8_t>{kCheckerDark, kCheckerDark, kCheckerDark, 255}));
+  EXPECT_EQ(Pixel(checker, 1, 1), (std::vector<std::uint8_t>{0, 0, 0, 255}));
+
+  Image tile = Solid(3, 2, {10, 10, 10, 255});
+  tile.rgba[4 * 4] = 99;  // (1,1) of the tile
+  Image veil = Solid(1, 1, {255, 255, 255, 0});
+  const Image tiled = Panel(input, {tile, veil});
+  EXPECT_EQ(Pixel(tiled, 4, 3), (std::vector<std::uint8_t>{99, 10, 10, 255}));  // tile repeats every 3 by 2
+  EXPECT_EQ(Pixel(tiled, 5, 3), (std::vector<std::uint8_t>{10, 10, 10, 255}));
+  EXPECT_EQ(Pixel(tiled, 1, 1), (std::vector<std::uint8_t>{0, 0, 0, 255}));
+}
+
+TEST(LoupeSideBySide, PanelsLeftToRightWithAGap) {
+  const Image canvas = SideBySide({Solid(2, 3, {1, 1, 1, 255}), Solid(4, 1, {2, 2, 2, 255})});
+  EXPECT_EQ(canvas.width, 2 + kGap + 4);
+  EXPECT_EQ(canvas.height, 3u);
+  EXPECT_EQ(Pixel(canvas, 1, 2), (std::vector<std::uint8_t>{1, 1, 1, 255}));
+  EXPECT_EQ(Pixel(canvas, 2, 0), (std::vector<std::uint8_t>{kGapGrey, kGapGrey, kGapGrey, 255}));
+  EXPECT_EQ(Pixel(canvas, 2 + kGap, 0), (std::vector<std::uint8_t>{2, 2, 2, 255}));
+  EXPECT_EQ(Pixel(canvas, 2 + kGap, 1), (std::vector<std::uint8_t>{kGapGrey, kGapGrey, kGapGrey, 255}));
+}
+
+TEST(LoupePreviewPath, ExtensionReplacedOrAdded) {
+  EXPECT_EQ(PreviewPath("out.bin"), "out.png");
+  EXPECT_EQ(PreviewPath("a.b/out"), "a.b/out.png");
+  EXPECT_EQ(PreviewPath("dir/.hidden"), "dir/.hidden.png");
+  EXPECT_EQ(PreviewPath("x.tar.gz"), "x.tar.png");
+  EXPECT_EQ(PreviewPath("shot.png"), "shot.png.png");
+}
+
+TEST(LoupeMessages, EveryMessageDecodesToItsText) {
+#define CHECK_MESSAGE(name, text, bytes)                            \
+  {                                                                 \
+    bool ok = false;                                                \
+    EXPECT_EQ(testsupport::Cp932ToUtf8(bytes, &ok), text) << #name; \
+    EXPECT_TRUE(ok) << #name;                                       \
+  }
+  LOUPE_MESSAGES(CHECK_MESSAGE)
+#undef CHECK_MESSAGE
+}
+
+}  // namespace
+}  // namespace loupe
