@@ -29,9 +29,10 @@ using testsupport::StdoutCapture;
 const char* const kTypeNames[TEXELKIT_TYPE_COUNT] = {"I4",       "I8",  "IA31",     "IA44",     "IA88",   "RGBA5551",
                                                      "RGBA8888", "YUV", "CI4_RGBA", "CI8_RGBA", "CI4_IA", "CI8_IA"};
 
-// 7 × 3 keeps every texel block apart from the 32-byte record in size (16,
-// 24, 48 and 88 bytes), so the allocation hook can count records.
-constexpr std::uint32_t kWidth = 7;
+// 11 × 3 keeps every texel block (24, 40, 72 and 136 bytes) apart in size
+// from the record (16 or 32 bytes), the header and the palette, so the
+// allocation hook can tell them apart.
+constexpr std::uint32_t kWidth = 11;
 constexpr std::uint32_t kHeight = 3;
 
 // A texture of `type` with random texels (padding nibbles included), a random
@@ -154,7 +155,7 @@ TEST(ChangeType, LongestRouteRunsItsSixStepsInOrder) {
   SetAllocationHookForTesting(nullptr);
   ASSERT_TRUE(result);
   // palette + 8-bit, 16-bit, 32-bit, 16-bit, 8-bit, 4-bit texels
-  EXPECT_EQ(g_blocks, (std::vector<std::size_t>{512, 24, 48, 88, 48, 24, 16}));
+  EXPECT_EQ(g_blocks, (std::vector<std::size_t>{512, 40, 72, 136, 72, 40, 24}));
 }
 
 // Routes that the graph's shape decides, against the same converters applied
@@ -203,10 +204,10 @@ TEST(ChangeType, FailingStepPrintsItsRoutesLine) {
     std::string output;
   } cases[] = {
       // The RGBA8888 texel block of the longest route.
-      {CI4_RGBA, I4, 88,
+      {CI4_RGBA, I4, 136,
        std::string(msg::kNoTexelMemory) + msg::kAddressNull + msg::kBadRequest + msg::kCannotMakeRGBA8888},
-      {YUV, RGBA8888, 88, std::string(msg::kNoTexelMemory) + msg::kAddressNull + msg::kBadRequest},
-      {YUV, CI4_RGBA, 88, std::string(msg::kNoTexelMemory) + msg::kAddressNull + msg::kBadRequest},
+      {YUV, RGBA8888, 136, std::string(msg::kNoTexelMemory) + msg::kAddressNull + msg::kBadRequest},
+      {YUV, CI4_RGBA, 136, std::string(msg::kNoTexelMemory) + msg::kAddressNull + msg::kBadRequest},
       {RGBA8888, CI8_RGBA, 65536 * 4, msg::kCannotMakeCI8_RGBA},  // the count table
       {RGBA5551, CI4_IA, 512 * 4, msg::kCannotMakeCI4_IA},        // the intensity box queue
       // A palette that cannot be had has no message of its own.
