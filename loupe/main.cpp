@@ -5,7 +5,7 @@
 // Writes OUT as one texture bank holding every texture of the banks in order,
 // and beside it a PNG preview (OUT with the extension .png): each ordinary
 // input decoded back to RGBA8888, its pieces in place, over the background
-// inputs tiled (or over a checkerboard when there are none), inputs side by
+// inputs tiled and a checkerboard that shows transparency, inputs side by
 // side. Every failure prints one line and ends with status 1.
 #include <algorithm>
 #include <cstring>

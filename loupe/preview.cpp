@@ -81,11 +81,11 @@ Image Panel(const Image& input, const std::vector<Image>& backgrounds) {
   for (std::uint32_t y = 0; y < panel.height; ++y) {
     for (std::uint32_t x = 0; x < panel.width; ++x) {
       std::uint8_t* p = &panel.rgba[(std::size_t{y} * panel.width + x) * kChannels];
-      if (backgrounds.empty()) {
-        const std::uint8_t grey = ((x / kCheckerCell + y / kCheckerCell) % 2 == 0) ? kCheckerLight : kCheckerDark;
-        p[0] = p[1] = p[2] = grey;
-        p[3] = 255;
-      }
+      // The checkerboard lies under the backgrounds too: a texel type that
+      // makes a background partly transparent (intensity as alpha) shows it.
+      const std::uint8_t grey = ((x / kCheckerCell + y / kCheckerCell) % 2 == 0) ? kCheckerLight : kCheckerDark;
+      p[0] = p[1] = p[2] = grey;
+      p[3] = 255;
       // Backgrounds repeat from the panel's top left corner, first one lowest.
       for (const Image& b : backgrounds) {
         if (b.width == 0 || b.height == 0) continue;

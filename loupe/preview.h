@@ -1,6 +1,6 @@
 // The preview: every input decoded back to RGBA8888, its pieces put back in
-// place, composited over the background inputs (tiled) or over a
-// checkerboard, and the inputs set side by side.
+// place, composited over the background inputs (tiled) and a checkerboard
+// that shows where they let light through, and the inputs set side by side.
 #pragma once
 
 #include <cstdint>
@@ -46,8 +46,8 @@ void Extent(const std::vector<const bank::Entry*>& entries, std::uint64_t* width
 // position in `entries` of the texture that failed.
 bool AssembleInput(const std::vector<const bank::Entry*>& entries, Image* image, std::size_t* failed);
 
-// The checkerboard or the tiled backgrounds behind one input of the size
-// given, with the input over it.
+// One input of the size given over the tiled backgrounds (first one lowest),
+// all over a checkerboard that shows whatever stays transparent.
 Image Panel(const Image& input, const std::vector<Image>& backgrounds);
 
 // The panels side by side, left to right, kGap apart, on opaque grey.

@@ -79,11 +79,15 @@ TEST(LoupePanel, CheckerboardOrTiledBackgrounds) {
 
   Image tile = Solid(3, 2, {10, 10, 10, 255});
   tile.rgba[4 * 4] = 99;  // (1,1) of the tile
-  Image veil = Solid(1, 1, {255, 255, 255, 0});
+  Image veil = Solid(1, 1, {0, 0, 0, 0});
+  veil.rgba[3] = 0;
   const Image tiled = Panel(input, {tile, veil});
   EXPECT_EQ(Pixel(tiled, 4, 3), (std::vector<std::uint8_t>{99, 10, 10, 255}));  // tile repeats every 3 by 2
   EXPECT_EQ(Pixel(tiled, 5, 3), (std::vector<std::uint8_t>{10, 10, 10, 255}));
   EXPECT_EQ(Pixel(tiled, 1, 1), (std::vector<std::uint8_t>{0, 0, 0, 255}));
+  // A see-through background lets the checkerboard show.
+  const Image halfClear = Panel(input, {Solid(1, 1, {0, 0, 0, 128})});
+  EXPECT_EQ(Pixel(halfClear, 0, 0), (std::vector<std::uint8_t>{127, 127, 127, 255}));  // (255 * 127 + 127) / 255
 }
 
 TEST(LoupeSideBySide, PanelsLeftToRightWithAGap) {

@@ -1,0 +1,351 @@
+// The whole tool chain as a user runs it: glance starts morph once per image
+// and loupe at the end. The banks must hold exactly what ChangeType makes of
+// each image, cut into pieces, and the preview must show those texels over
+// the background.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bank/bank.h"
+#include "imageio/png_writer.h"
+#include "samples/draw.h"
+#include "samples/images.h"
+#include "texelkit/texelkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr std::uint32_t kPieceWidth = 16, kPieceHeight = 12;
+constexpr std::uint32_t kGap = 8;  // loupe's gap between inputs
+
+struct Owned {
+  DELIVER* d = nullptr;
+  explicit Owned(DELIVER* deliver = nullptr) : d(deliver) {}
+  Owned(Owned&& o) noexcept : d(o.d) { o.d = nullptr; }
+  Owned(const Owned&) = delete;
+  ~Owned() { DeleteDeliver(d); }
+};
+
+struct Result {
+  int status = -1;
+  std::string output;
+};
+
+// Runs a program of bin/ in `folder`, its standard output and error captured.
+Result RunProgram(const fs::path& folder, const std::string& program, const std::vector<std::string>& args) {
+  const std::string path = std::string(TEXELKIT_BIN_DIR) + "/" + program;
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return {};
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFds[1], 1);
+    dup2(pipeFds[1], 2);
+    close(pipeFds[0]);
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  Result result;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<std::size_t>(n));
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+void WriteFile(const fs::path& path, const std::function<bool(std::FILE*)>& write) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(write(file));
+  ASSERT_EQ(std::fclose(file), 0);
+}
+
+void Name(DELIVER* d, const char* name) {
+  std::memset(d->header->name, 0, sizeof d->header->name);
+  std::memcpy(d->header->name, name, std::min<std::size_t>(std::strlen(name), 8));
+}
+
+// What a loader makes of an RGBA image, built here from the pixels.
+DELIVER* RgbaTexture(const samples::RgbaImage& image, bool keepAlpha, const char* name) {
+  DELIVER* d = CreateDeliverFromParameter(image.width, image.height, TEXELKIT_FMT_RGBA, TEXELKIT_SIZ_32, 0, 0,
+                                          TEXELKIT_LAYOUT_PLAIN, 0);
+  for (std::size_t i = 0; i < std::size_t{image.width} * image.height; ++i) {
+    const std::uint8_t* p = &image.pixels[4 * i];
+    const std::uint32_t texel = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+                                (keepAlpha ? p[3] : 255u);
+    std::memcpy(d->texels + 4 * i, &texel, 4);
+  }
+  Name(d, name);
+  return d;
+}
+
+// What the BMP loader makes of an 8-bit image: entry 0 see-through, the rest opaque.
+DELIVER* IndexedTexture(const samples::IndexedImage& image, const char* name) {
+  DELIVER* d = CreateDeliverFromParameter(image.width, image.height, TEXELKIT_FMT_CI, TEXELKIT_SIZ_8, 0, PaletteColor,
+                                          TEXELKIT_LAYOUT_PLAIN, 0);
+  for (unsigned e = 0; e < 256; ++e) {
+    const auto& c = image.palette[e];
+    d->palette[e] =
+        static_cast<std::uint16_t>(((c[0] >> 3) << 11) | ((c[1] >> 3) << 6) | ((c[2] >> 3) << 1) | (e != 0));
+  }
+  std::memcpy(d->texels, image.indices.data(), image.indices.size());
+  Name(d, name);
+  return d;
+}
+
+std::uint32_t TexelAt(const DELIVER* d, std::uint32_t x, std::uint32_t y) {
+  const std::uint8_t* row = d->texels + std::size_t{y} * d->header->pitch;
+  switch (d->header->siz) {
+    case TEXELKIT_SIZ_4:
+      return x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 15u;
+    case TEXELKIT_SIZ_8:
+      return row[x];
+    case TEXELKIT_SIZ_16:
+      return row[2 * x] | (row[2 * x + 1] << 8);
+    default:
+      return row[4 * x] | (row[4 * x + 1] << 8) | (row[4 * x + 2] << 16) | (std::uint32_t{row[4 * x + 3]} << 24);
+  }
+}
+
+struct Preview {
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+  const std::uint8_t* At(std::uint32_t x, std::uint32_t y) const { return &rgba[(std::size_t{y} * width + x) * 4]; }
+};
+
+Preview ReadPng(const fs::path& path) {
+  Preview preview;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    ADD_FAILURE() << "cannot read " << path << ": " << image.message;
+    return preview;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  preview.width = image.width;
+  preview.height = image.height;
+  preview.rgba.resize(PNG_IMAGE_SIZE(image));
+  EXPECT_TRUE(png_image_finish_read(&image, nullptr, preview.rgba.data(), 0, nullptr)) << image.message;
+  png_image_free(&image);
+  return preview;
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/texelkit_e2e.XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    folder_ = name;
+    picture_ = samples::DrawPicture(40, 30);
+    sprite_ = samples::DrawSprite(24);
+    indexed_ = samples::IndexedSprite(24);
+    backdrop_ = samples::DrawBackdrop(16);
+    WriteFile(folder_ / "picture.bmp", [&](std::FILE* f) { return samples::WriteBmp24(f, picture_); });
+    WriteFile(folder_ / "sprite.png", [&](std::FILE* f) {
+      std::string reason;
+      return imageio::WritePngRgba(f, sprite_.width, sprite_.height, sprite_.pixels.data(), &reason);
+    });
+    WriteFile(folder_ / "sprite.rgb", [&](std::FILE* f) { return samples::WriteSgi(f, sprite_, 4); });
+    WriteFile(folder_ / "indexed.bmp", [&](std::FILE* f) { return samples::WriteBmp8(f, indexed_); });
+    WriteFile(folder_ / "backdrop.rgb", [&](std::FILE* f) { return samples::WriteSgi(f, backdrop_, 3); });
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  // The textures the loaders make of the ordinary inputs, in command-line order.
+  std::vector<Owned> Sources() const {
+    std::vector<Owned> s;
+    s.emplace_back(RgbaTexture(picture_, false, "picture"));
+    s.emplace_back(RgbaTexture(sprite_, true, "sprite"));
+    s.emplace_back(RgbaTexture(sprite_, true, "sprite"));
+    s.emplace_back(IndexedTexture(indexed_, "indexed"));
+    return s;
+  }
+
+  fs::path folder_;
+  samples::RgbaImage picture_, sprite_, backdrop_;
+  samples::IndexedImage indexed_;
+};
+
+Owned Convert(const DELIVER* source, TexelType type) {
+  if (GetFmtSizFromDeliver(source) == type) {
+    DELIVER* copy = CreateDeliverFromParameter(source->header->width, source->header->height, source->header->fmt,
+                                               source->header->siz, 0, source->header->paletteType, 2, 0);
+    std::memcpy(copy->header, source->header, sizeof(DeliverHeader));
+    if (source->palette != nullptr) std::memcpy(copy->palette, source->palette, 512);
+    std::memcpy(copy->texels, source->texels, source->texelBytes);
+    return Owned(copy);
+  }
+  return Owned(ChangeType(source, type));
+}
+
+// Checks the pieces of one input against the expected texture; `next` is the
+// index of the input's first entry and moves past its pieces.
+void CheckPieces(const bank::Bank& bank, std::size_t* next, const DELIVER* expected, bool background,
+                 std::uint32_t pieceWidth, std::uint32_t pieceHeight) {
+  const DeliverHeader& h = *expected->header;
+  for (std::uint32_t y = 0; y < h.height; y += pieceHeight) {
+    for (std::uint32_t x = 0; x < h.width; x += pieceWidth) {
+      ASSERT_LT(*next, bank.entries().size());
+      const bank::Entry& e = bank.entries()[(*next)++];
+      SCOPED_TRACE(testing::Message() << "piece at " << x << "," << y << " of " << h.name);
+      EXPECT_EQ(e.x, x);
+      EXPECT_EQ(e.y, y);
+      EXPECT_EQ(e.background, background);
+      const DeliverHeader& p = *e.texture->header;
+      ASSERT_EQ(p.width, std::min(pieceWidth, h.width - x));
+      ASSERT_EQ(p.height, std::min(pieceHeight, h.height - y));
+      EXPECT_EQ(p.fmt, h.fmt);
+      EXPECT_EQ(p.siz, h.siz);
+      EXPECT_EQ(p.paletteType, h.paletteType);
+      EXPECT_EQ(p.paletteBank, h.paletteBank);
+      EXPECT_EQ(0, std::memcmp(p.name, h.name, sizeof h.name));
+      if (expected->palette != nullptr) {
+        ASSERT_NE(e.texture->palette, nullptr);
+        EXPECT_EQ(0, std::memcmp(e.texture->palette, expected->palette, 512));
+      }
+      for (std::uint32_t j = 0; j < p.height; ++j) {
+        for (std::uint32_t i = 0; i < p.width; ++i) {
+          ASSERT_EQ(TexelAt(e.texture, i, j), TexelAt(expected, x + i, y + j)) << i << "," << j;
+        }
+      }
+    }
+  }
+}
+
+// Every pixel of one panel: the input's decoded texel over the tiled
+// background over the checkerboard; exact where every layer is opaque or
+// clear, within rounding where one is partly transparent.
+void CheckPanel(const Preview& preview, std::uint32_t left, const DELIVER* decoded, const DELIVER* background) {
+  const DeliverHeader& h = *decoded->header;
+  for (std::uint32_t y = 0; y < h.height; ++y) {
+    for (std::uint32_t x = 0; x < h.width; ++x) {
+      const std::uint32_t t = TexelAt(decoded, x, y);
+      const std::uint32_t b = TexelAt(background, x % background->header->width, y % background->header->height);
+      const double checker = ((x / 8 + y / 8) % 2 == 0) ? 0xFF : 0xCC;
+      const unsigned ta = t & 0xFF, ba = b & 0xFF;
+      const bool exact = (ta == 0 || ta == 255) && (ba == 0 || ba == 255);
+      const std::uint8_t* got = preview.At(left + x, y);
+      ASSERT_EQ(got[3], 255) << x << "," << y;
+      for (int c = 0; c < 3; ++c) {
+        const double src = (t >> (24 - 8 * c)) & 0xFF, under = (b >> (24 - 8 * c)) & 0xFF;
+        const double below = (under * ba + checker * (255.0 - ba)) / 255.0;
+        const double expected = (src * ta + below * (255.0 - ta)) / 255.0;
+        if (exact) {
+          ASSERT_EQ(got[c], expected) << "channel " << c << " at " << x << "," << y;
+        } else {
+          ASSERT_NEAR(got[c], expected, 1.5) << "channel " << c << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(EndToEnd, EveryFormatThroughGlanceMorphAndLoupe) {
+  const struct {
+    const char* fmt;
+    const char* bits;
+    const char* palette;  // null: no -t
+    TexelType type;
+  } formats[] = {
+      {"RGBA", "16", nullptr, RGBA5551}, {"RGBA", "32", nullptr, RGBA8888}, {"IA", "4", nullptr, IA31},
+      {"IA", "8", nullptr, IA44},        {"IA", "16", nullptr, IA88},       {"I", "4", nullptr, I4},
+      {"I", "8", nullptr, I8},           {"CI", "4", "C", CI4_RGBA},        {"CI", "8", "C", CI8_RGBA},
+      {"CI", "4", "I", CI4_IA},          {"CI", "8", "I", CI8_IA},          {"YUV", "16", nullptr, YUV},
+  };
+  const std::vector<Owned> sources = Sources();
+  const Owned backdropSource(RgbaTexture(backdrop_, false, "backdrop"));
+  for (const auto& f : formats) {
+    SCOPED_TRACE(testing::Message() << f.fmt << " " << f.bits << (f.palette ? f.palette : ""));
+    std::vector<std::string> args = {"-f", f.fmt, "-s", f.bits};
+    if (f.palette != nullptr) args.insert(args.end(), {"-t", f.palette});
+    args.insert(args.end(), {"-w", std::to_string(kPieceWidth), "-h", std::to_string(kPieceHeight), "-o", "out.bin",
+                             "picture.bmp", "sprite.png", "sprite.rgb", "indexed.bmp", "-B", "backdrop.rgb"});
+    const Result run = RunProgram(folder_, "glance", args);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("loupe: preview written to out.png\n"), std::string::npos) << run.output;
+
+    bank::Bank bank;
+    std::string reason;
+    ASSERT_TRUE(bank::ReadBankFile((folder_ / "out.bin").c_str(), &bank, &reason)) << reason;
+    std::size_t next = 0;
+    std::vector<Owned> expected;
+    for (const Owned& source : sources) {
+      expected.push_back(Convert(source.d, f.type));
+      ASSERT_NE(expected.back().d, nullptr);
+      CheckPieces(bank, &next, expected.back().d, false, kPieceWidth, kPieceHeight);
+    }
+    const Owned expectedBackdrop = Convert(backdropSource.d, f.type);
+    CheckPieces(bank, &next, expectedBackdrop.d, true, 16, 16);  // background inputs are not cut
+    EXPECT_EQ(next, bank.entries().size());
+
+    const Preview preview = ReadPng(folder_ / "out.png");
+    ASSERT_EQ(preview.width, 40 + 24 * 3 + 3 * kGap);
+    ASSERT_EQ(preview.height, 30u);
+    const Owned decodedBackdrop = Convert(expectedBackdrop.d, RGBA8888);
+    std::uint32_t left = 0;
+    for (const Owned& e : expected) {
+      const Owned decoded = Convert(e.d, RGBA8888);
+      CheckPanel(preview, left, decoded.d, decodedBackdrop.d);
+      left += e.d->header->width + kGap;
+    }
+    // Gaps and the space below the shorter sprites are plain grey.
+    EXPECT_EQ(preview.At(40, 0)[0], 0x30);
+    EXPECT_EQ(preview.At(50, 29)[0], 0x30);
+    // glance removed its temporary banks.
+    for (const auto& entry : fs::directory_iterator(folder_)) EXPECT_NE(entry.path().extension(), ".rpz");
+  }
+}
+
+TEST_F(EndToEnd, CheckerboardWithoutBackgroundAndFailuresStopTheRun) {
+  const Result run = RunProgram(folder_, "glance", {"-f", "RGBA", "-s", "32", "-o", "spr.bin", "sprite.png"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const Preview preview = ReadPng(folder_ / "spr.png");
+  ASSERT_EQ(preview.width, 24u);
+  EXPECT_EQ(preview.At(0, 0)[0], 0xFF);  // transparent corner: light square
+  EXPECT_EQ(preview.At(8, 0)[0], 0xCC);  // the next square is dark
+  const std::uint8_t* centre = preview.At(12, 12);
+  EXPECT_EQ(std::vector<std::uint8_t>(centre, centre + 4),
+            std::vector<std::uint8_t>(sprite_.pixels.begin() + (12 * 24 + 12) * 4,
+                                      sprite_.pixels.begin() + (12 * 24 + 12) * 4 + 4));
+
+  WriteFile(folder_ / "notes.txt", [](std::FILE* f) { return std::fputs("text", f) >= 0; });
+  const Result unknown = RunProgram(folder_, "glance", {"-f", "CI", "-o", "bad.bin", "sprite.png", "notes.txt"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_NE(unknown.output.find(std::string("morph: no plug-in in ") + TEXELKIT_BIN_DIR + " reads \".txt\" files.\n"),
+            std::string::npos)
+      << unknown.output;
+  EXPECT_FALSE(fs::exists(folder_ / "bad.bin"));
+
+  const Result noType = RunProgram(folder_, "morph", {"-f", "RGBA", "-s", "8", "-o", "x.rpz", "sprite.png"});
+  EXPECT_EQ(noType.status, 1);
+  EXPECT_EQ(noType.output, "morph: RGBA with 8 bits per texel names no texel type.\n");
+  EXPECT_FALSE(fs::exists(folder_ / "x.rpz"));
+
+  const Result badBank = RunProgram(folder_, "loupe", {"-o", "y.bin", "notes.txt"});
+  EXPECT_EQ(badBank.status, 1);
+  EXPECT_EQ(badBank.output, "loupe: cannot read the texture bank \"notes.txt\": it is shorter than a bank header.\n");
+  const Result missing = RunProgram(folder_, "loupe", {"-o", "y.bin", "gone.rpz"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.output,
+            "loupe: cannot read the texture bank \"gone.rpz\": it cannot be read: No such file or directory.\n");
+  EXPECT_FALSE(fs::exists(folder_ / "y.bin"));
+}
+
+}  // namespace
