@@ -6,7 +6,7 @@ PACKAGES := cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libbenchmar
 SOURCES = $(shell git ls-files '*.c' '*.cpp' '*.h' 2>/dev/null)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test release bench fuzz format format-check clean
+.PHONY: all deps build test demo release bench fuzz format format-check clean
 
 all: build
 
@@ -30,6 +30,21 @@ test: deps
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
+
+# The first thing to try: draws the bundled sample images (BMP, SGI, PNG),
+# converts them with glance to 4-bit colour-index textures, cut into 64x64
+# pieces, over a background, and says where the results are. glance prints in
+# CP932 by design; iconv shows it readably on a UTF-8 terminal.
+DEMO_DIR := demo-out
+demo: build
+	@mkdir -p $(DEMO_DIR)
+	@build/debug/bin/draw_samples $(DEMO_DIR)
+	@cd $(DEMO_DIR) && { ../build/debug/bin/glance -f CI -s 4 -w 64 -h 64 picture.png sprite.rgb sprite.bmp \
+	    -B backdrop.bmp; echo $$? >.glance-status; } | iconv -f CP932 -t UTF-8; \
+	  status=$$(cat .glance-status); rm -f .glance-status; [ "$$status" = 0 ] || exit $$status
+	@echo
+	@echo "Texture bank: $(CURDIR)/$(DEMO_DIR)/out.bin"
+	@echo "Preview:      $(CURDIR)/$(DEMO_DIR)/out.png"
 
 release: deps
 	cmake --preset release
