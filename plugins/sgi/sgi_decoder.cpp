@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "plugins/common/buffer.h"
 #include "plugins/common/file_reader.h"
@@ -32,6 +33,22 @@ struct SgiHeader {
 
 SgiHeader ParseHeader(const std::uint8_t* raw) {
   return {raw[2], raw[3], Be16(raw + 6), Be16(raw + 8), Be16(raw + 10)};
+}
+
+// Whether the data the header announces can be in the file at all.
+bool DataCanBeThere(const SgiHeader& header, ByteSource& source) {
+  if (header.channels < 1 || header.channels > kMaxChannels) return false;
+  const std::uint64_t scanlines = std::uint64_t{header.height} * header.channels;
+  if (header.storage == kStoragePlain) return scanlines * header.width <= source.Remaining();
+  if (header.storage == kStorageRunLength) return 2 * 4 * scanlines <= source.Remaining();
+  return false;
+}
+
+// Whether the library refuses the texture before it allocates its texels: a
+// size of 0, or texel data beyond the 32-bit byte count of a container.
+bool RefusedAtOnce(const DeliverHeader& request) {
+  return request.width == 0 || request.height == 0 ||
+         std::uint64_t{4} * request.width * request.height > std::numeric_limits<std::uint32_t>::max();
 }
 
 // Plain data: every row of channel 0 from the bottom up, then channel 1, ...
@@ -69,6 +86,15 @@ DELIVER* DecodeSgi(ByteSource& source, const char* path) {
   request.fmt = TEXELKIT_FMT_RGBA;
   request.siz = TEXELKIT_SIZ_32;
   request.layout = TEXELKIT_LAYOUT_PLAIN;
+  // Every failure after the texture's creation is silent, so a texture that
+  // is released unseen shows only through the library's refusal. A file
+  // whose data cannot be there therefore gets no texture of up to 4 GiB made
+  // and released for nothing: the library is asked only when it refuses at
+  // once, for its message.
+  if (!DataCanBeThere(header, source)) {
+    if (RefusedAtOnce(request)) DeleteDeliver(CreateDeliver(request));
+    return nullptr;
+  }
   DELIVER* deliver = CreateDeliver(request);  // refuses a width or height of 0, with its message
   if (deliver == nullptr) return nullptr;
 

@@ -212,10 +212,26 @@ TEST(SgiDecoder, FailuresGiveNullSilently) {
     EXPECT_EQ(d.texture, nullptr) << c.what;
     EXPECT_EQ(d.output, "") << c.what;
   }
-  // A size of 0 is the library's to refuse, with its message.
-  const Decoded empty = Decode(testsupport::PlainSgi(Header(0, 1, 1), {}));
-  EXPECT_EQ(empty.texture, nullptr);
-  EXPECT_EQ(empty.output, texelkit::msg::kBadParameter);
+}
+
+TEST(SgiDecoder, TheLibraryRefusesSizesFirstWithItsMessage) {
+  // The texture is asked for before the data is read: its refusal shows even
+  // when the data would have failed too.
+  const struct {
+    const char* what;
+    Bytes bytes;
+    const char* output;
+  } cases[] = {
+      {"width 0", testsupport::PlainSgi(Header(0, 1, 1), {}), texelkit::msg::kBadParameter},
+      {"height 0, five channels", testsupport::PlainSgi(Header(1, 0, 5), {}), texelkit::msg::kBadParameter},
+      {"over 4 GiB of texels, data short", testsupport::PlainSgi(Header(65535, 65535, 1), Bytes(9)),
+       texelkit::msg::kNoTexelMemory},
+  };
+  for (const auto& c : cases) {
+    const Decoded d = Decode(c.bytes);
+    EXPECT_EQ(d.texture, nullptr) << c.what;
+    EXPECT_EQ(d.output, c.output) << c.what;
+  }
 }
 
 }  // namespace
