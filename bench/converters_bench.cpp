@@ -8,6 +8,10 @@
 // pages, as a conversion in a new process does: large blocks are always
 // mapped anew (malloc would otherwise keep some freed blocks and hand them out
 // again already touched, to some of the contenders and not others).
+// With TEXELKIT_BENCH_MEMORY=warm in the environment every block comes from
+// malloc's heap instead and is reused already touched (calloc then clears it),
+// which leaves the loops themselves to compare.
+// The counters split each iteration into user and system time (ms).
 // Each plain loop is checked against its converter once before it is timed.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -364,7 +368,13 @@ void Converter(benchmark::State& state, TexelType from, DELIVER* (*convert)(cons
 
 // Registered in table order, each converter right after its baselines.
 const bool kRegistered = [] {
-  mallopt(M_MMAP_THRESHOLD, 1 << 20);  // a fixed threshold: every large block is a fresh mapping
+  const char* memory = std::getenv("TEXELKIT_BENCH_MEMORY");
+  if (memory != nullptr && std::strcmp(memory, "warm") == 0) {
+    mallopt(M_MMAP_MAX, 0);              // no block of its own mapping: all from the heap
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);  // and the heap is kept when blocks are freed
+  } else {
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);  // a fixed threshold: every large block is a fresh mapping
+  }
   for (const Entry& e : kEntries) {
     const std::string name = e.name;
     benchmark::RegisterBenchmark((name + "/memcpy").c_str(), Memcpy, e.from)

@@ -36,20 +36,34 @@ constexpr std::uint32_t ChromaV(std::uint32_t r, std::uint32_t g, std::uint32_t 
   return static_cast<std::uint32_t>((128 * Channel(r) - 107 * Channel(g) - 21 * Channel(b) + 32768) >> 8);
 }
 
-// Back from luma and chroma: the division drops the fraction, then the result
-// is clamped to 0..255.
-constexpr std::uint32_t RedFromYUV(std::uint32_t y, std::uint32_t /*u*/, std::uint32_t v) {
-  using detail::Channel;
-  return detail::ClampToByte((256 * Channel(y) + 359 * (Channel(v) - 128)) / 256);
+// Back from luma and chroma: (256·Y + chroma terms) / 256, the fraction
+// dropped, clamped to 0..255. 256·Y divides evenly, so the result is Y plus
+// the chroma terms in whole steps; those are shared by both texels of a YUV
+// pair and computed once for it. They are rounded down (an arithmetic shift)
+// where the division would round a negative value towards zero, which only
+// differs for a sum below 0, and that clamps to 0 either way.
+struct ChromaShares {
+  int r;
+  int g;
+  int b;
+};
+
+constexpr ChromaShares SharesOfChroma(std::uint32_t u, std::uint32_t v) {
+  const int cu = detail::Channel(u) - 128;
+  const int cv = detail::Channel(v) - 128;
+  return {(359 * cv) >> 8, (-88 * cu - 183 * cv) >> 8, (452 * cu) >> 8};
+}
+
+constexpr std::uint32_t AddShare(std::uint32_t y, int share) { return detail::ClampToByte(detail::Channel(y) + share); }
+
+constexpr std::uint32_t RedFromYUV(std::uint32_t y, std::uint32_t u, std::uint32_t v) {
+  return AddShare(y, SharesOfChroma(u, v).r);
 }
 constexpr std::uint32_t GreenFromYUV(std::uint32_t y, std::uint32_t u, std::uint32_t v) {
-  using detail::Channel;
-  // 256·Y − 88·(U − 128) − 183·(V − 128), its constant part 34688 folded in.
-  return detail::ClampToByte((256 * Channel(y) - 88 * Channel(u) - 183 * Channel(v) + 34688) / 256);
+  return AddShare(y, SharesOfChroma(u, v).g);
 }
-constexpr std::uint32_t BlueFromYUV(std::uint32_t y, std::uint32_t u, std::uint32_t /*v*/) {
-  using detail::Channel;
-  return detail::ClampToByte((256 * Channel(y) + 452 * (Channel(u) - 128)) / 256);
+constexpr std::uint32_t BlueFromYUV(std::uint32_t y, std::uint32_t u, std::uint32_t v) {
+  return AddShare(y, SharesOfChroma(u, v).b);
 }
 
 // RGBA8888 to IA88: I is the luminance, A is kept.

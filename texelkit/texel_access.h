@@ -24,15 +24,19 @@
 namespace texelkit {
 
 // Widening repeats the field's bits from the top: 5 to 8 bits is
-// (v << 3) | (v >> 2), 4 to 8 is v × 17, 1 to 8 is 0 or 255.
+// (v << 3) | (v >> 2), 4 to 8 is v × 17, 1 to 8 is 0 or 255. Done as one
+// multiply that lays enough copies of v side by side, and one shift that
+// keeps the top kTo bits of them, so a loop of it vectorizes well.
 template <unsigned kFrom, unsigned kTo>
 constexpr std::uint32_t Widen(std::uint32_t v) {
   static_assert(kFrom > 0 && kFrom < kTo && kTo <= 8);
-  std::uint32_t out = 0;
-  for (int shift = static_cast<int>(kTo - kFrom); shift > -static_cast<int>(kFrom); shift -= kFrom) {
-    out |= shift >= 0 ? v << shift : v >> -shift;
-  }
-  return out;
+  constexpr unsigned kCopies = (kTo + kFrom - 1) / kFrom;
+  constexpr std::uint32_t kSideBySide = [] {
+    std::uint32_t m = 0;
+    for (unsigned k = 0; k < kCopies; ++k) m |= std::uint32_t{1} << (k * kFrom);
+    return m;
+  }();
+  return (v * kSideBySide) >> (kCopies * kFrom - kTo);
 }
 
 // Narrowing keeps the field's top bits, without rounding.
@@ -106,7 +110,7 @@ inline std::size_t TexelCount(const DELIVER& deliver) {
 // the width as at creation).
 inline std::size_t RowBytes(const DELIVER& deliver) {
   const DeliverHeader& h = *deliver.header;
-  const std::size_t pitch = h.siz == TEXELKIT_SIZ_4 ? NibbleRowBytes(h.width) : std::size_t{h.width} << h.siz >> 1;
+  const std::size_t pitch = h.siz == TEXELKIT_SIZ_4 ? NibbleRowBytes(h.width) : std::size_t{h.width} << (h.siz - 1);
   return pitch * h.height;
 }
 

@@ -17,8 +17,9 @@ constexpr std::uint32_t kNoChroma = 128;
 
 constexpr std::uint32_t YuvTexel(std::uint32_t luma, std::uint32_t chroma) { return luma << 8 | chroma; }
 
-constexpr std::uint32_t RgbaFromYuv(std::uint32_t y, std::uint32_t u, std::uint32_t v) {
-  return RGBA8888Layout::Pack({RedFromYUV(y, u, v), GreenFromYUV(y, u, v), BlueFromYUV(y, u, v), 0xFF});
+// RedFromYUV, GreenFromYUV and BlueFromYUV of one texel, alpha 255.
+constexpr std::uint32_t RgbaFromYuv(std::uint32_t y, ChromaShares shares) {
+  return RGBA8888Layout::Pack({AddShare(y, shares.r), AddShare(y, shares.g), AddShare(y, shares.b), 0xFF});
 }
 
 }  // namespace
@@ -50,12 +51,11 @@ DELIVER* YUVToRGBA8888(const DELIVER* source) {
     MapPairs<Texels16, Texels32>(
         from.texels, to.texels, TexelCount(from),
         [](std::uint32_t t0, std::uint32_t t1, std::uint32_t& first, std::uint32_t& second) {
-          const std::uint32_t u = t0 & 0xFFu;
-          const std::uint32_t v = t1 & 0xFFu;
-          first = RgbaFromYuv(t0 >> 8, u, v);
-          second = RgbaFromYuv(t1 >> 8, u, v);
+          const ChromaShares shares = SharesOfChroma(t0, t1);  // U and V are the low bytes
+          first = RgbaFromYuv(t0 >> 8, shares);
+          second = RgbaFromYuv(t1 >> 8, shares);
         },
-        [](std::uint32_t t) { return RgbaFromYuv(t >> 8, kNoChroma, kNoChroma); });
+        [](std::uint32_t t) { return RgbaFromYuv(t >> 8, SharesOfChroma(kNoChroma, kNoChroma)); });
   });
 }
 

@@ -58,6 +58,28 @@ TEST(ColourFunctions, BackFromYuvDropsTheFractionThenClamps) {
   }
 }
 
+// The backward functions work in whole steps of luma; on every input they
+// give what the division by 256 and the clamp give.
+TEST(ColourFunctions, BackFromYuvEqualsDivisionAndClampEverywhere) {
+  const auto clamp = [](int v) { return static_cast<std::uint32_t>(std::clamp(v, 0, 255)); };
+  for (int y = 0; y < 256; ++y) {
+    for (int c = 0; c < 256; ++c) {
+      ASSERT_EQ(RedFromYUV(y, 0, c), clamp((256 * y + 359 * (c - 128)) / 256)) << y << "," << c;
+      ASSERT_EQ(BlueFromYUV(y, c, 0), clamp((256 * y + 452 * (c - 128)) / 256)) << y << "," << c;
+    }
+  }
+  for (int u = 0; u < 256; ++u) {
+    for (int v = 0; v < 256; ++v) {
+      const int chroma = -88 * (u - 128) - 183 * (v - 128);
+      for (int y = 0; y < 256; ++y) {
+        if (GreenFromYUV(y, u, v) != clamp((256 * y + chroma) / 256)) {
+          FAIL() << y << "," << u << "," << v;
+        }
+      }
+    }
+  }
+}
+
 std::vector<std::uint8_t> Words16(std::initializer_list<std::uint32_t> words) {
   std::vector<std::uint8_t> bytes;
   for (std::uint32_t w : words) bytes.insert(bytes.end(), {std::uint8_t(w), std::uint8_t(w >> 8)});
