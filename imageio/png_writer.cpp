@@ -17,6 +17,10 @@ namespace {
 constexpr std::uint32_t kMaxDimension = 0x7FFFFFFFu;  // PNG's limit on width and height
 constexpr std::size_t kBytesPerPixel = 4;
 constexpr std::size_t kIdatBytes = 1 << 16;  // compressed bytes per IDAT chunk
+// Fastest deflate: previews are looked at rather than kept, and on a large
+// photo the default level takes about three times as long for files only
+// some 15% smaller.
+constexpr int kCompressionLevel = Z_BEST_SPEED;
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 enum Filter : std::uint8_t { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4, kFilterCount = 5 };
 
@@ -132,7 +136,7 @@ bool WritePngRgba(std::FILE* out, std::uint32_t width, std::uint32_t height, con
   if (!writer.Raw(kSignature, sizeof kSignature) || !writer.Chunk("IHDR", ihdr, sizeof ihdr)) return false;
 
   z_stream z{};
-  if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) {
+  if (deflateInit(&z, kCompressionLevel) != Z_OK) {
     *reason = msg::kCompressFailed;
     return false;
   }
