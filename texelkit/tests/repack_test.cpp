@@ -251,8 +251,7 @@ TEST(ColourIndexConverters, PaletteEntriesMatchTheTexelRoute) {
     Owned ia(RGBA8888ToIA88(rgba.deliver));
     const Texture viaTexels = Read(ia.deliver);
     const Texture intensity = Convert(CI8_RGBAToCI8_IA, palette);
-    for (unsigned e = 0; e < 256; ++e)
-      ASSERT_EQ(intensity.palette[e], Get(viaTexels, e, 0)) << block << "," << e;
+    for (unsigned e = 0; e < 256; ++e) ASSERT_EQ(intensity.palette[e], Get(viaTexels, e, 0)) << block << "," << e;
 
     palette.type = CI8_IA;
     Texture ia88 = texels;
@@ -262,8 +261,7 @@ TEST(ColourIndexConverters, PaletteEntriesMatchTheTexelRoute) {
     Owned colour(RGBA8888ToRGBA5551(grey.deliver));
     const Texture viaGrey = Read(colour.deliver);
     const Texture colours = Convert(CI8_IAToCI8_RGBA, palette);
-    for (unsigned e = 0; e < 256; ++e)
-      ASSERT_EQ(colours.palette[e], Get(viaGrey, e, 0)) << block << "," << e;
+    for (unsigned e = 0; e < 256; ++e) ASSERT_EQ(colours.palette[e], Get(viaGrey, e, 0)) << block << "," << e;
   }
 }
 
