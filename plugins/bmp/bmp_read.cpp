@@ -16,7 +16,7 @@ namespace {
 constexpr std::uint16_t kMagic = 0x4D42;  // the bytes 'B', 'M'
 constexpr std::uint32_t kFileHeaderBytes = 14;
 constexpr std::uint32_t kInfoHeaderBytes = 40;
-// The old OS/2 form of the info header: 16-bit sizes and 3-byte colours.
+// The oldest form of the info header: 16-bit sizes and 3-byte colours.
 constexpr std::uint32_t kCoreHeaderBytes = 12;
 constexpr std::uint32_t kMaskBytes = 12;  // three 32-bit masks
 constexpr std::uint32_t kCompressionRle8 = 1;
