@@ -29,12 +29,23 @@ function(texelkit_target target)
 endfunction()
 
 # One GoogleTest executable per test source; each test case is a ctest test.
+# A source named *_posix_test.cpp is built only for POSIX systems and one named
+# *_windows_test.cpp only for Windows; callers check if(TARGET <name>).
 # texelkit_add_gtest(<source> [LIBS <libs>...])
 function(texelkit_add_gtest source)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   get_filename_component(name ${source} NAME_WE)
+  if((WIN32 AND name MATCHES "_posix_test$") OR (NOT WIN32 AND name MATCHES "_windows_test$"))
+    return()
+  endif()
   add_executable(${name} ${source})
   texelkit_target(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+  if(CMAKE_CROSSCOMPILING)
+    # Each start goes through the emulator (wine): one test per executable.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS unit)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+  endif()
 endfunction()

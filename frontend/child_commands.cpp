@@ -52,6 +52,7 @@ PreparedChild ConverterCommand(const Settings& settings, const std::string& conv
   child.command.arguments.emplace_back("-o");
   AddQuoted(&child, temporaryName);
   AddQuoted(&child, file);
+  child.command.commandLine = child.commandLine;
   return child;
 }
 
@@ -64,6 +65,7 @@ PreparedChild ViewerCommand(const char* output, const std::vector<std::string>& 
   child.command.arguments.emplace_back("-o");
   AddQuoted(&child, output);
   for (const std::string& name : temporaryNames) AddQuoted(&child, name);
+  child.command.commandLine = child.commandLine;
   return child;
 }
 

@@ -1,6 +1,7 @@
 // Searches inside paths. Separators, dots and quotes are found with the
-// UTF-8 / CP932 rule of support/path_scan.h, so the second byte of a
-// double-byte character never counts as one.
+// UTF-8 / CP932 rule of support/path_scan.h (on Windows, the CP932 rule for
+// every path), so the second byte of a double-byte character never counts as
+// one.
 #pragma once
 
 #include <string>

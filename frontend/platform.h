@@ -19,6 +19,10 @@ struct ChildCommand {
   // The arguments after the program's own name, each reaching the child
   // unchanged as one argument. The child's own name is `program`.
   std::vector<std::string> arguments;
+  // The same command as one line of text, as glance prints it: what a
+  // platform whose children parse their own arguments from one line (Windows)
+  // hands over.
+  std::string commandLine;
 };
 
 struct ChildOutcome {
@@ -35,8 +39,9 @@ class Platform {
   virtual bool CurrentDirectory(std::string* directory) = 0;
 
   // A temporary name in `directory`: the directory, the separator, `prefix`,
-  // the number in upper-case hexadecimal and ".tmp". For number 0 a number that
-  // no file in the directory uses is picked and its empty file is created
+  // the number in hexadecimal and an extension (POSIX: upper-case digits and
+  // ".tmp"; Windows: the system's own form). For number 0 a number that no
+  // file in the directory uses is picked and its empty file is created
   // atomically; any other number only forms the name. False on failure.
   virtual bool TemporaryName(const std::string& directory, const char* prefix, unsigned number, std::string* name) = 0;
 

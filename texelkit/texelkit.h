@@ -32,7 +32,10 @@
 #if defined(TEXELKIT_BUILDING)
 #define TEXELKIT_API __declspec(dllexport)
 #else
-#define TEXELKIT_API __declspec(dllimport)
+/* Callers reach the functions through the import library's stubs. Without
+ * dllimport the same objects also link straight against the library's own
+ * objects, as the tests of the plug-ins do. */
+#define TEXELKIT_API
 #endif
 #else
 #define TEXELKIT_API __attribute__((visibility("default")))

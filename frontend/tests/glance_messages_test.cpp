@@ -1,26 +1,18 @@
 // Every message of glance decodes from CP932 to its intended text.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <string>
 
 #include "frontend/messages.h"
+#include "tests/support/cp932_decode.h"
 
 namespace {
 
 std::string Cp932ToUtf8(const std::string& bytes) {
-  iconv_t cd = iconv_open("UTF-8", "CP932");
-  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
-  std::string in = bytes;
-  std::string out(in.size() * 4 + 4, '\0');
-  char* src = in.data();
-  char* dst = out.data();
-  std::size_t srcLeft = in.size(), dstLeft = out.size();
-  const std::size_t done = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-  iconv_close(cd);
-  EXPECT_NE(done, static_cast<std::size_t>(-1)) << "not CP932";
-  out.resize(out.size() - dstLeft);
-  return out;
+  bool ok = false;
+  std::string text = testsupport::Cp932ToUtf8(bytes, &ok);
+  EXPECT_TRUE(ok) << "not CP932";
+  return text;
 }
 
 TEST(GlanceMessages, EveryMessageDecodesToItsText) {

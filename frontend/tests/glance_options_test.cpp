@@ -132,7 +132,8 @@ TEST(GlanceOptions, SettingsReachTheConverterAndViewer) {
       {{"-B", "back.bmp"}, " -f RGBA -s 16 -B", "back.bmp"},
       {{"-w", "8", "-B", "-x.bmp"}, " -f RGBA -s 16 -B", "-x.bmp"},
   };
-  const std::regex firstName("kzt[1-9A-F][0-9A-F]{0,3}\\.rpz");
+  const std::string hex = glancetest::kHexDigit;
+  const std::regex firstName("kzt(?!0)" + hex + "{1,4}\\.rpz");  // no leading zero
   Sandbox sandbox;
   sandbox.AddFakes();
   for (const SettingsCase& c : cases) {
@@ -142,7 +143,7 @@ TEST(GlanceOptions, SettingsReachTheConverterAndViewer) {
     ASSERT_EQ(calls.size(), 2u) << Join(c.args) << "\n" << result.output;
     // The first temporary name is picked at run time; the converter received it.
     const std::string temporary = calls[0].arguments[calls[0].arguments.size() - 2];
-    const std::string prefix = sandbox.workDir() + "/";
+    const std::string prefix = sandbox.workDir() + glancetest::kSeparator;
     ASSERT_EQ(temporary.substr(0, prefix.size()), prefix);
     EXPECT_TRUE(std::regex_match(temporary.substr(prefix.size()), firstName)) << temporary;
     const std::string expected = glancetest::ConverterLines(sandbox.programDir(), c.options, temporary, c.file) +

@@ -1,16 +1,24 @@
 // Runs the real glance binary in a sandbox: a temporary program directory
 // holding a copy of glance (it finds its converter beside its own file, so a
 // symlink would not do) and fake converter and viewer programs, and a separate
-// working directory that becomes glance's current directory.
+// working directory that becomes glance's current directory. The same
+// interface on POSIX systems and on Windows, where the programs carry ".exe",
+// paths use backslashes and glance's output, written in the C runtime's text
+// mode, has its "\r\n" line ends turned into "\n" (the raw bytes are kept).
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,14 +29,30 @@
 
 #include "frontend/messages.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace glancetest {
 
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+inline constexpr char kSeparator[] = "\\";
+inline constexpr char kExe[] = ".exe";
+inline constexpr char kPathListSeparator[] = ";";
+// The digits of a temporary number: the system's own form.
+inline constexpr char kHexDigit[] = "[0-9A-Fa-f]";
+#else
+inline constexpr char kSeparator[] = "/";
+inline constexpr char kExe[] = "";
+inline constexpr char kPathListSeparator[] = ":";
+inline constexpr char kHexDigit[] = "[0-9A-F]";
+#endif
+
 struct Result {
   std::string output;  // everything glance and its children wrote to stdout
+  std::string raw;     // the same bytes before any "\r\n" became "\n"
   int status = -1;     // the exit status; -1 when glance did not exit normally
 };
 
@@ -48,14 +72,12 @@ struct RunOptions {
 class Sandbox {
  public:
   Sandbox() {
-    std::string pattern = (fs::temp_directory_path() / "glance-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    root_ = fs::canonical(pattern).string();
-    programDir_ = root_ + "/bin/";
-    workDir_ = root_ + "/work";
+    root_ = MakeRoot();
+    programDir_ = root_ + kSeparator + "bin" + kSeparator;
+    workDir_ = root_ + kSeparator + "work";
     fs::create_directory(programDir_);
     fs::create_directory(workDir_);
-    fs::copy_file(GLANCE_PATH, programDir_ + "glance");
+    fs::copy_file(GLANCE_PATH, programDir_ + "glance" + kExe);
   }
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
@@ -64,7 +86,8 @@ class Sandbox {
     fs::remove_all(root_, ignored);
   }
 
-  // The program directory with its trailing "/", and the working directory.
+  // The program directory with its trailing separator, and the working
+  // directory.
   const std::string& programDir() const { return programDir_; }
   const std::string& workDir() const { return workDir_; }
   const std::string& root() const { return root_; }
@@ -74,7 +97,7 @@ class Sandbox {
   void AddFake(const std::string& name, std::optional<std::string> directory = std::nullopt) const {
     const std::string dir = directory.value_or(programDir_);
     fs::create_directories(dir);
-    fs::copy_file(GLANCE_FAKE_CHILD_PATH, fs::path(dir) / name);
+    fs::copy_file(GLANCE_FAKE_CHILD_PATH, fs::path(dir) / (name + kExe));
   }
   void AddFakes() const {
     AddFake("morph");
@@ -86,6 +109,67 @@ class Sandbox {
     std::ofstream(programDir_ + name + ".status") << statuses;
   }
 
+#ifdef _WIN32
+  Result Run(const std::vector<std::string>& args, const RunOptions& options = {}) const {
+    std::string line = Quoted(programDir_ + "glance.exe");
+    for (const std::string& arg : args) line += " " + Quoted(arg);
+    std::vector<char> lineBuffer(line.begin(), line.end());
+    lineBuffer.push_back('\0');
+
+    // The environment without PATH, and PATH as the options give it.
+    std::vector<char> environment;
+    char* block = GetEnvironmentStringsA();
+    for (const char* entry = block; *entry != '\0'; entry += std::strlen(entry) + 1) {
+      if (_strnicmp(entry, "PATH=", 5) != 0)
+        environment.insert(environment.end(), entry, entry + std::strlen(entry) + 1);
+    }
+    FreeEnvironmentStringsA(block);
+    if (options.path) {
+      const std::string entry = "PATH=" + *options.path;
+      environment.insert(environment.end(), entry.begin(), entry.end());
+      environment.push_back('\0');
+    }
+    environment.push_back('\0');
+
+    // glance's standard output goes to a file that it and its children share.
+    const std::string outputPath = root_ + "\\stdout.txt";
+    SECURITY_ATTRIBUTES inherit{};
+    inherit.nLength = sizeof inherit;
+    inherit.bInheritHandle = TRUE;
+    const HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (output == INVALID_HANDLE_VALUE) std::abort();
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = output;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    const std::string cwd = options.cwd.value_or(workDir_);
+    Result result;
+    if (CreateProcessA(nullptr, lineBuffer.data(), nullptr, nullptr, TRUE, 0, environment.data(), cwd.c_str(), &startup,
+                       &process)) {
+      WaitForSingleObject(process.hProcess, INFINITE);
+      DWORD status = 0;
+      if (GetExitCodeProcess(process.hProcess, &status)) result.status = static_cast<int>(status);
+      CloseHandle(process.hThread);
+      CloseHandle(process.hProcess);
+    }
+    CloseHandle(output);
+
+    std::ifstream in(outputPath, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    result.raw = bytes.str();
+    for (std::size_t i = 0; i < result.raw.size(); ++i) {
+      if (result.raw[i] == '\r' && i + 1 < result.raw.size() && result.raw[i + 1] == '\n') continue;
+      result.output += result.raw[i];
+    }
+    return result;
+  }
+
+#else
   Result Run(const std::vector<std::string>& args, const RunOptions& options = {}) const {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -125,8 +209,11 @@ class Sandbox {
     int status = 0;
     waitpid(child, &status, 0);
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    result.raw = result.output;
     return result;
   }
+
+#endif
 
   // The calls the fakes in `directory` recorded, in order.
   std::vector<Call> Calls(std::optional<std::string> directory = std::nullopt) const {
@@ -162,25 +249,70 @@ class Sandbox {
     return left;
   }
 
-  // The fixed temporary name of file number k > 0 in the working directory.
+  // The fixed temporary name of file number k > 0 in the working directory
+  // (k below 10 on Windows, where the case of the hexadecimal digits is the
+  // system's).
   std::string TemporaryName(unsigned k) const {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%X", k);
-    return workDir_ + "/kzt" + digits + ".rpz";
+    return workDir_ + kSeparator + "kzt" + digits + ".rpz";
   }
 
  private:
+#ifdef _WIN32
+  static std::string MakeRoot() {
+    char temp[MAX_PATH];
+    const DWORD length = GetTempPathA(MAX_PATH, temp);
+    if (length == 0 || length >= MAX_PATH) std::abort();
+    for (unsigned attempt = 0; attempt < 1000; ++attempt) {
+      const std::string candidate = std::string(temp) + "glance-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                    std::to_string(GetTickCount()) + "-" + std::to_string(attempt);
+      if (CreateDirectoryA(candidate.c_str(), nullptr)) return candidate;
+    }
+    std::abort();
+  }
+
+  // One argument as the C runtime's command-line parser reads it back.
+  static std::string Quoted(const std::string& argument) {
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (const char c : argument) {
+      if (c == '\\') {
+        ++backslashes;
+        continue;
+      }
+      quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+      backslashes = 0;
+      quoted += c;
+    }
+    quoted.append(backslashes * 2, '\\');
+    return quoted + "\"";
+  }
+#else
+  static std::string MakeRoot() {
+    std::string pattern = (fs::temp_directory_path() / "glance-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    return fs::canonical(pattern).string();
+  }
+#endif
+
   std::string root_;
   std::string programDir_;
   std::string workDir_;
 };
 
+// The temporary name the first converter call wrote to (picked at run time).
+inline std::string FirstTemporaryName(const std::vector<Call>& calls) {
+  if (calls.empty() || calls[0].arguments.size() < 2) return "<no converter call>";
+  return calls[0].arguments[calls[0].arguments.size() - 2];
+}
+
 // What glance prints for one converter call (the fake converter adds its own
 // line), and for the viewer.
 inline std::string ConverterLines(const std::string& programDir, const std::string& options,
                                   const std::string& temporaryName, const std::string& file) {
-  return std::string(glance::msg::kRunConverter) + "\"" + programDir + "morph\"" + options + " -o \"" + temporaryName +
-         "\" \"" + file + "\"\n";
+  return std::string(glance::msg::kRunConverter) + "\"" + programDir + "morph" + kExe + "\"" + options + " -o \"" +
+         temporaryName + "\" \"" + file + "\"\n";
 }
 
 inline std::string ViewerLines(const std::string& output, const std::vector<std::string>& temporaryNames) {

@@ -1,9 +1,15 @@
 // Captures what the code under test writes to the C-level standard output
 // (file descriptor 1), byte for byte, so tests can compare the exact CP932
-// bytes of messages.
+// bytes of messages. On Windows standard output is switched to binary mode
+// while capturing, so the bytes are those the code wrote, before the C
+// runtime's translation of "\n" to "\r\n".
 #pragma once
 
 #include <unistd.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +25,9 @@ class StdoutCapture {
     if (file_ == nullptr) std::abort();
     saved_ = dup(STDOUT_FILENO);
     dup2(fileno(file_), STDOUT_FILENO);
+#ifdef _WIN32
+    savedMode_ = _setmode(STDOUT_FILENO, _O_BINARY);
+#endif
   }
   StdoutCapture(const StdoutCapture&) = delete;
   StdoutCapture& operator=(const StdoutCapture&) = delete;
@@ -42,6 +51,9 @@ class StdoutCapture {
   void Restore() {
     if (saved_ < 0) return;
     std::fflush(stdout);
+#ifdef _WIN32
+    if (savedMode_ != -1) _setmode(STDOUT_FILENO, savedMode_);
+#endif
     dup2(saved_, STDOUT_FILENO);
     close(saved_);
     saved_ = -1;
@@ -49,6 +61,9 @@ class StdoutCapture {
 
   std::FILE* file_ = nullptr;
   int saved_ = -1;
+#ifdef _WIN32
+  int savedMode_ = -1;
+#endif
 };
 
 }  // namespace testsupport
