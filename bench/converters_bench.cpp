@@ -2,7 +2,7 @@
 // baselines in the same run:
 //   <converter>/memcpy   the source bytes copied into a freshly allocated block
 //   <converter>/plain    a plain hand-written loop doing the same packing into
-//                        a freshly calloc'ed block
+//                        a freshly allocated, zero-filled block
 //   <converter>/texelkit the library's converter (DeriveDeliver included)
 // Every block is fresh memory, so each result pays the first touch of its
 // pages, as a conversion in a new process does: large blocks are always
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "texelkit/converters.h"
+#include "texelkit/memory.h"
 #include "texelkit/texel_types.h"
 #include "texelkit/texelkit.h"
 
@@ -62,9 +63,11 @@ template <typename T>
 const T* As(const std::uint8_t* bytes) {
   return static_cast<const T*>(static_cast<const void*>(bytes));
 }
+// Baselines get their blocks the way the library does, so that every
+// contender pays the same for fresh memory.
 template <typename T>
 T* Fresh(std::size_t count) {
-  return static_cast<T*>(std::calloc(count, sizeof(T)));
+  return static_cast<T*>(AllocateZeroed(count, sizeof(T)));
 }
 
 // The plain loops: what one would write by hand for each conversion of an
@@ -319,11 +322,11 @@ void Memcpy(benchmark::State& state, TexelType from) {
   const std::size_t bytes = SourceBytes(source);
   CpuSplit split(state);
   for (auto _ : state) {
-    void* copy = std::malloc(bytes);
+    void* copy = Fresh<std::uint8_t>(bytes);
     std::memcpy(copy, source.texels, bytes);
     benchmark::DoNotOptimize(copy);
     benchmark::ClobberMemory();
-    std::free(copy);
+    Release(copy);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
@@ -335,7 +338,7 @@ void PlainLoop(benchmark::State& state, const Entry& entry) {
   const bool same =
       expected != nullptr && std::memcmp(check, expected->texels, expected->header->pitch * std::size_t{kSide}) == 0;
   DeleteDeliver(expected);
-  std::free(check);
+  Release(check);
   if (!same) {
     state.SkipWithError("the plain loop does not give the converter's texels");
     return;
@@ -345,7 +348,7 @@ void PlainLoop(benchmark::State& state, const Entry& entry) {
     void* result = entry.plain(source);
     benchmark::DoNotOptimize(result);
     benchmark::ClobberMemory();
-    std::free(result);
+    Release(result);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * SourceBytes(source)));
 }
