@@ -1,16 +1,26 @@
 // Runs plugin_host in a child process and collects its exact standard output
 // and exit status, for the tests of the plug-ins' exports (a plug-in may end
-// the whole process).
+// the whole process). On Windows the output, written in the C runtime's text
+// mode, has its "\r\n" line ends turned back into "\n".
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace testsupport {
 
@@ -19,6 +29,58 @@ struct HostRun {
   int status = -1;     // exit status, or -1 when it did not exit normally
 };
 
+#ifdef _WIN32
+inline HostRun RunHost(const std::string& host, const std::string& plugin, const std::vector<std::string>& args) {
+  // Each argument in double quotes; the tests' paths and values hold no
+  // quote and end in no backslash.
+  std::string line = "\"" + host + "\" \"" + plugin + "\"";
+  for (const std::string& arg : args) line += " \"" + arg + "\"";
+  std::vector<char> lineBuffer(line.begin(), line.end());
+  lineBuffer.push_back('\0');
+
+  HostRun run;
+  char folder[MAX_PATH];
+  const DWORD length = GetTempPathA(MAX_PATH, folder);
+  if (length == 0 || length >= MAX_PATH) return run;
+  const std::string outputPath = std::string(folder) + "plugin-host-" + std::to_string(GetCurrentProcessId()) + ".txt";
+  SECURITY_ATTRIBUTES inherit{};
+  inherit.nLength = sizeof inherit;
+  inherit.bInheritHandle = TRUE;
+  const HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (output == INVALID_HANDLE_VALUE) return run;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = output;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process{};
+  const bool started =
+      CreateProcessA(nullptr, lineBuffer.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  CloseHandle(output);
+  if (started) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    if (GetExitCodeProcess(process.hProcess, &status)) run.status = static_cast<int>(status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  std::string raw;
+  {
+    std::ifstream in(outputPath, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    raw = bytes.str();
+  }
+  DeleteFileA(outputPath.c_str());
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+    run.output += raw[i];
+  }
+  return run;
+}
+#else
 inline HostRun RunHost(const std::string& host, const std::string& plugin, const std::vector<std::string>& args) {
   std::vector<std::string> all = {host, plugin};
   all.insert(all.end(), args.begin(), args.end());
@@ -48,5 +110,6 @@ inline HostRun RunHost(const std::string& host, const std::string& plugin, const
   close(pipeFds[0]);
   return run;
 }
+#endif
 
 }  // namespace testsupport

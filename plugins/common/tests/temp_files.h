@@ -2,7 +2,11 @@
 // writes; removed with everything in it when the test ends.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <stdlib.h>
+#endif
 
 #include <cstdint>
 #include <filesystem>
@@ -15,8 +19,16 @@ namespace testsupport {
 class TempFiles {
  public:
   TempFiles() {
+#ifdef _WIN32
+    const std::string base = (std::filesystem::temp_directory_path() / "texelkit-plugins-").string();
+    for (unsigned attempt = 0; attempt < 1000 && dir_.empty(); ++attempt) {
+      const std::string candidate = base + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
+      if (CreateDirectoryA(candidate.c_str(), nullptr)) dir_ = candidate;
+    }
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "texelkit-plugins-XXXXXX").string();
     if (mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
+#endif
   }
   TempFiles(const TempFiles&) = delete;
   TempFiles& operator=(const TempFiles&) = delete;
