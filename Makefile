@@ -3,10 +3,14 @@
 
 PACKAGES := cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev \
             pkg-config clang-format
+# The Windows builds: mingw-w64 (posix thread model, which GoogleTest needs),
+# zlib for mingw, GoogleTest's sources to build for the target, and wine64.
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686 g++-mingw-w64-i686-posix \
+            libz-mingw-w64-dev googletest wine64
 SOURCES = $(shell git ls-files '*.c' '*.cpp' '*.h' 2>/dev/null)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test demo release bench fuzz format format-check clean
+.PHONY: all deps deps-windows build test windows demo release bench fuzz format format-check clean
 
 all: build
 
@@ -20,6 +24,9 @@ deps:
 	    echo "Missing packages. Run:"; echo "  sudo apt-get install -y $$missing"; exit 1; \
 	  fi; \
 	fi
+
+deps-windows:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WINDOWS_PACKAGES)"
 
 build: deps
 	cmake --preset debug
@@ -35,6 +42,29 @@ test: deps
 # converts them with glance to 4-bit colour-index textures, cut into 64x64
 # pieces, over a background, and says where the results are. glance prints in
 # CP932 by design; iconv shows it readably on a UTF-8 terminal.
+# The Windows builds, cross-compiled with mingw-w64: both presets with
+# warnings as errors (the 32-bit one is compiled and linked only, and its DLLs'
+# export tables checked); the 64-bit unit tests and an end-to-end run of
+# glance.exe, morph.exe and loupe.exe under wine64, whose bank and preview must
+# equal those of the native asan build. Wine runs headless in a prefix of its
+# own under build/mingw64/, and its server is stopped at the end.
+WINESERVER := $(firstword $(wildcard /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver /usr/bin/wineserver))
+windows: deps deps-windows
+	cmake --preset mingw64
+	cmake --build --preset mingw64
+	cmake --preset mingw32
+	cmake --build --preset mingw32
+	@for dll in texelkit oxBMP oxRGB; do \
+	  def=plugins/common/plugin.def; [ $$dll = texelkit ] && def=texelkit/texelkit.def; \
+	  tests/check_dll_exports.sh i686-w64-mingw32-objdump build/mingw32/bin/$$dll.dll $$def || exit 1; \
+	done
+	cmake --preset asan
+	cmake --build --preset asan --target glance morph loupe oxBMP oxRGB draw_samples
+	@status=0; \
+	ctest --preset mingw64 && tests/windows_e2e.sh build/mingw64/bin build/asan/bin build/mingw64/e2e || status=$$?; \
+	[ -z "$(WINESERVER)" ] || WINEPREFIX=$(CURDIR)/build/mingw64/wine $(WINESERVER) -k 2>/dev/null || true; \
+	exit $$status
+
 DEMO_DIR := demo-out
 demo: build
 	@mkdir -p $(DEMO_DIR)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "support/printf_like.h"
 #include "texelkit/texelkit.h"
 
 namespace bank {
@@ -39,10 +40,7 @@ bool CheckRecord(const Record& record, unsigned index, std::string* reason);
 std::uint64_t PayloadBytes(const Record& record);
 
 // printf into a std::string.
-#if defined(__GNUC__)
-__attribute__((format(printf, 1, 2)))
-#endif
-std::string
-Format(const char* format, ...);
+SUPPORT_PRINTF_LIKE(1, 2)
+std::string Format(const char* format, ...);
 
 }  // namespace bank

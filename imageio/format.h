@@ -3,12 +3,11 @@
 
 #include <string>
 
+#include "support/printf_like.h"
+
 namespace imageio {
 
-#if defined(__GNUC__)
-__attribute__((format(printf, 1, 2)))
-#endif
-std::string
-Format(const char* format, ...);
+SUPPORT_PRINTF_LIKE(1, 2)
+std::string Format(const char* format, ...);
 
 }  // namespace imageio

@@ -1,8 +1,8 @@
 // A file that appears under its name only once it is complete: it is written
 // to a new temporary file in the same folder and renamed over the name when
 // committed. A file that is never committed is removed, so a failed run
-// leaves the old file (or none) behind, never a partial one. Implemented for
-// POSIX systems (output_file_posix.cpp).
+// leaves the old file (or none) behind, never a partial one. Implemented in
+// output_file_posix.cpp and output_file_windows.cpp.
 #pragma once
 
 #include <cstdio>

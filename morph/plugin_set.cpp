@@ -1,49 +1,37 @@
 #include "morph/plugin_set.h"
 
-#include <dirent.h>
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "morph/messages.h"
+#include "morph/plugin_platform.h"
 #include "support/console.h"
 #include "support/path_scan.h"
 
 namespace morph {
 
 PluginSet::~PluginSet() {
-  for (auto it = plugins_.rbegin(); it != plugins_.rend(); ++it) dlclose(it->handle);
+  for (auto it = plugins_.rbegin(); it != plugins_.rend(); ++it) platform::CloseLibrary(it->handle);
 }
 
 void PluginSet::LoadFolder(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (const dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name.size() > 5 && name.compare(0, 2, "ox") == 0 && name.compare(name.size() - 3, 3, ".so") == 0) {
-        names.push_back(name);
-      }
-    }
-    closedir(dir);
-  }
+  std::vector<std::string> names = platform::PluginFileNames(folder);
   // Name order, so that which plug-in answers first never depends on the
   // order the file system lists them in.
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
-    const std::string path = folder + "/" + name;
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const std::string path = platform::JoinPath(folder, name);
+    std::string reason;
+    platform::Library handle = platform::OpenLibrary(path, &reason);
     if (handle == nullptr) {
-      const char* reason = dlerror();
-      support::PrintMessage(msg::kBadPlugin, path.c_str(), reason != nullptr ? reason : "it cannot be opened");
+      support::PrintMessage(msg::kBadPlugin, path.c_str(), reason.c_str());
       continue;
     }
-    auto isExtension = reinterpret_cast<IsExtensionFn>(dlsym(handle, "oxIsExtension"));
-    auto imageToTexture = reinterpret_cast<ImageToTextureFn>(dlsym(handle, "oxImageToTexture"));
+    auto isExtension = reinterpret_cast<IsExtensionFn>(platform::FindFunction(handle, "oxIsExtension"));
+    auto imageToTexture = reinterpret_cast<ImageToTextureFn>(platform::FindFunction(handle, "oxImageToTexture"));
     if (isExtension == nullptr || imageToTexture == nullptr) {
       support::PrintMessage(msg::kBadPlugin, path.c_str(), "it lacks oxIsExtension or oxImageToTexture");
-      dlclose(handle);
+      platform::CloseLibrary(handle);
       continue;
     }
     plugins_.push_back({handle, isExtension, imageToTexture});
@@ -57,23 +45,9 @@ PluginSet::ImageToTextureFn PluginSet::FindLoader(const char* extension) const {
   return nullptr;
 }
 
-std::string ProgramFolder() {
-  std::vector<char> buffer(4096);
-  for (;;) {
-    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length < 0) return {};
-    if (static_cast<std::size_t>(length) < buffer.size()) {
-      const std::string path(buffer.data(), static_cast<std::size_t>(length));
-      const std::size_t slash = path.rfind('/');
-      return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
 const char* ExtensionOf(const char* path) {
-  const std::ptrdiff_t dot = support::FindLastOf(path, ".");
-  const std::ptrdiff_t separator = support::FindLastOf(path, "/\\:");
+  const std::ptrdiff_t dot = support::FindLastOf(path, ".", platform::kPathsAlwaysCp932);
+  const std::ptrdiff_t separator = support::FindLastOf(path, "/\\:", platform::kPathsAlwaysCp932);
   if (dot < 0 || dot < separator) return nullptr;
   return path + dot + 1;
 }

@@ -1,5 +1,5 @@
-// The loader plug-ins beside the program: every ox*.so in a folder, opened
-// with dlopen in name order, each with its two exports.
+// The loader plug-ins beside the program: every ox*.so (ox*.dll on Windows)
+// in a folder, opened in name order, each with its two exports.
 #pragma once
 
 #include <string>
@@ -19,7 +19,7 @@ class PluginSet {
   PluginSet& operator=(const PluginSet&) = delete;
   ~PluginSet();  // closes every plug-in
 
-  // Opens every ox*.so in `folder`. A file that cannot be opened or lacks an
+  // Opens every ox*.so (ox*.dll) in `folder`. A file that cannot be opened or lacks an
   // export is skipped with a message; the others stay usable.
   void LoadFolder(const std::string& folder);
 
@@ -38,8 +38,9 @@ class PluginSet {
   std::vector<Plugin> plugins_;
 };
 
-// The folder that holds the running program (from /proc/self/exe), without a
-// trailing separator; empty when it cannot be found.
+// The folder that holds the running program (from /proc/self/exe, or
+// GetModuleFileNameA on Windows), without a trailing separator; empty when it
+// cannot be found. Defined with the platform's part of the loading.
 std::string ProgramFolder();
 
 // The text after the last dot of the path's last component (the base-name

@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "support/printf_like.h"
+
 namespace support {
 
 // Writes the bytes of `text` as they are and flushes.
@@ -19,11 +21,8 @@ inline void PutMessage(const char* text) {
 inline void PutMessageNoFlush(const char* text) { std::fputs(text, stdout); }
 
 // printf-style message, flushed at once.
-#if defined(__GNUC__)
-__attribute__((format(printf, 1, 2)))
-#endif
-inline void
-PrintMessage(const char* format, ...) {
+SUPPORT_PRINTF_LIKE(1, 2)
+inline void PrintMessage(const char* format, ...) {
   std::va_list args;
   va_start(args, format);
   std::vprintf(format, args);

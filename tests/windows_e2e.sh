@@ -1,0 +1,46 @@
+#!/bin/sh
+# Usage: windows_e2e.sh WINDOWS_BIN NATIVE_BIN WORK_FOLDER
+# The Windows programs end to end under wine64: draw_samples.exe draws the
+# sample images, glance.exe converts them with morph.exe (through oxBMP.dll
+# and oxRGB.dll) and shows them with loupe.exe. The same run is made with the
+# native programs of NATIVE_BIN, whose banks and previews the native
+# end-to-end test checks in depth; the Windows run must give the same bytes:
+# sample images, texture bank and preview.
+set -eu
+windows_bin=$(cd "$1" && pwd) native_bin=$(cd "$2" && pwd) work=$3
+runner=$(cd "$(dirname "$0")/../cmake" && pwd)/wine-run.sh
+prefix=$(dirname "$windows_bin")/wine
+
+rm -rf "$work"
+mkdir -p "$work/windows" "$work/native"
+work=$(cd "$work" && pwd)
+fail() { echo "windows_e2e: $*" >&2; exit 1; }
+
+"$runner" "$prefix" "$windows_bin/draw_samples.exe" "$work/windows" >"$work/windows.draw.log" ||
+  fail "draw_samples.exe failed: $(cat "$work/windows.draw.log")"
+"$native_bin/draw_samples" "$work/native" >"$work/native.draw.log" || fail "native draw_samples failed"
+for image in picture.bmp picture.rgb picture.png sprite.bmp sprite.rgb backdrop.bmp; do
+  cmp -s "$work/windows/$image" "$work/native/$image" || fail "$image differs between the Windows and native builds"
+done
+
+# Every input format the Windows build reads, pieces, a background input.
+set -- -f CI -s 4 -w 64 -h 64 picture.bmp sprite.rgb sprite.bmp -B backdrop.bmp
+status=0
+(cd "$work/windows" && "$runner" "$prefix" "$windows_bin/glance.exe" "$@") >"$work/windows.log" 2>&1 || status=$?
+[ "$status" = 0 ] || { iconv -f CP932 -t UTF-8 "$work/windows.log" || cat "$work/windows.log"; fail "glance.exe ended with status $status"; }
+(cd "$work/native" && "$native_bin/glance" "$@") >"$work/native.log" 2>&1 || fail "native glance failed"
+
+# glance printed each command line: the converter by its full Windows path.
+grep -q '^"[A-Z]:\\.*\\morph\.exe" -f CI -s 4 -t C -w 64 -h 64 -o "[A-Z]:\\.*\\kzt[0-9A-Fa-f]*\.rpz" "picture\.bmp"' \
+  "$work/windows.log" || fail "no converter command line for picture.bmp in the output"
+grep -q '^loupe -o "out\.bin" "' "$work/windows.log" || fail "no viewer command line in the output"
+[ "$(grep -c 'morph' "$work/windows.log")" -ge 4 ] || fail "fewer converter runs than inputs"
+
+for result in out.bin out.png; do
+  [ -s "$work/windows/$result" ] || fail "glance.exe made no $result"
+  cmp -s "$work/windows/$result" "$work/native/$result" || fail "$result differs between the Windows and native builds"
+done
+leftover=$(find "$work/windows" -name 'kzt*' | head -1)
+[ -z "$leftover" ] || fail "temporary file left: $leftover"
+
+echo "windows_e2e: glance.exe, morph.exe and loupe.exe made the same texture bank and preview as the native build"
