@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "support/path_scan.h"
+
 namespace loupe {
 namespace {
 
@@ -121,13 +123,20 @@ Image SideBySide(const std::vector<Image>& panels) {
 }
 
 std::string PreviewPath(const std::string& out) {
-  const std::size_t slash = out.rfind('/');
-  const std::size_t dot = out.rfind('.');
+  // Windows separates with '\\' and a drive's ':' too, and every path there
+  // is CP932, whose second bytes may equal '\\' or '.'.
+#if defined(_WIN32)
+  constexpr char kSeparators[] = "/\\:";
+  constexpr bool kPathsAlwaysCp932 = true;
+#else
+  constexpr char kSeparators[] = "/";
+  constexpr bool kPathsAlwaysCp932 = false;
+#endif
+  const std::ptrdiff_t slash = support::FindLastOf(out.c_str(), kSeparators, kPathsAlwaysCp932);
+  const std::ptrdiff_t dot = support::FindLastOf(out.c_str(), ".", kPathsAlwaysCp932);
   std::string path = out;
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
-      dot > (slash == std::string::npos ? 0 : slash + 1)) {
-    path = out.substr(0, dot);
-  }
+  // A dot that begins the last component (".hidden") starts no extension.
+  if (dot > slash + 1) path = out.substr(0, static_cast<std::size_t>(dot));
   path += ".png";
   if (path == out) path = out + ".png";
   return path;

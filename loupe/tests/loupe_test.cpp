@@ -106,6 +106,12 @@ TEST(LoupePreviewPath, ExtensionReplacedOrAdded) {
   EXPECT_EQ(PreviewPath("dir/.hidden"), "dir/.hidden.png");
   EXPECT_EQ(PreviewPath("x.tar.gz"), "x.tar.png");
   EXPECT_EQ(PreviewPath("shot.png"), "shot.png.png");
+  EXPECT_EQ(PreviewPath("x\x81.bin"), "x\x81.bin.png");  // 0x81 0x2E is one CP932 character
+#if defined(_WIN32)
+  EXPECT_EQ(PreviewPath("a.b\\out"), "a.b\\out.png");
+  EXPECT_EQ(PreviewPath("C:.hidden"), "C:.hidden.png");
+  EXPECT_EQ(PreviewPath("\xE3\x81\x81.bin"), "\xE3\x81\x81.bin.png");  // CP932 everywhere: no dot here
+#endif
 }
 
 TEST(LoupeMessages, EveryMessageDecodesToItsText) {
