@@ -10,7 +10,7 @@ WINDOWS_PACKAGES := g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix g++-mingw-w6
 SOURCES = $(shell git ls-files '*.c' '*.cpp' '*.h' 2>/dev/null)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps deps-windows build test windows demo release bench fuzz format format-check clean
+.PHONY: all deps deps-windows build test test-clang windows demo release bench fuzz format format-check clean
 
 all: build
 
@@ -75,6 +75,12 @@ demo: build
 	@echo
 	@echo "Texture bank: $(CURDIR)/$(DEMO_DIR)/out.bin"
 	@echo "Preview:      $(CURDIR)/$(DEMO_DIR)/out.png"
+
+# The same suite built by Clang, so both compilers hold warnings as errors.
+test-clang: deps
+	cmake --preset clang
+	cmake --build --preset clang
+	ctest --preset clang
 
 release: deps
 	cmake --preset release
