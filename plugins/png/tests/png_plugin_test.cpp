@@ -21,7 +21,7 @@ namespace {
 
 using testsupport::StdoutCapture;
 
-struct PngSpec {
+struct PngPicture {
   png_uint_32 width = 1, height = 1;
   int colourType = PNG_COLOR_TYPE_RGB;
   int bitDepth = 8;
@@ -38,23 +38,24 @@ void AppendBytes(png_structp png, png_bytep data, std::size_t length) {
   out->insert(out->end(), data, data + length);
 }
 
-std::vector<std::uint8_t> Encode(const PngSpec& spec) {
+std::vector<std::uint8_t> Encode(const PngPicture& picture) {
   std::vector<std::uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_set_write_fn(png, &out, AppendBytes, nullptr);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, picture.width, picture.height, picture.bitDepth, picture.colourType,
+               picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-  if (!spec.paletteAlphas.empty()) {
-    png_set_tRNS(png, info, spec.paletteAlphas.data(), static_cast<int>(spec.paletteAlphas.size()), nullptr);
+  if (!picture.palette.empty())
+    png_set_PLTE(png, info, picture.palette.data(), static_cast<int>(picture.palette.size()));
+  if (!picture.paletteAlphas.empty()) {
+    png_set_tRNS(png, info, picture.paletteAlphas.data(), static_cast<int>(picture.paletteAlphas.size()), nullptr);
   }
-  if (spec.colourKey) png_set_tRNS(png, info, nullptr, 0, &spec.key);
+  if (picture.colourKey) png_set_tRNS(png, info, nullptr, 0, &picture.key);
   png_write_info(png, info);
   const int passes = png_set_interlace_handling(png);
   for (int pass = 0; pass < passes; ++pass) {
-    for (const auto& row : spec.rows) png_write_row(png, row.data());
+    for (const auto& row : picture.rows) png_write_row(png, row.data());
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
@@ -88,24 +89,24 @@ unsigned Nibble(const DELIVER* d, std::uint32_t x, std::uint32_t y) {
 TEST(PngDecoder, PaletteImagesKeepIndicesAndTakeAlphaBitsFromTrns) {
   for (int depth : {1, 2, 4, 8}) {
     SCOPED_TRACE(depth);
-    PngSpec spec;
-    spec.colourType = PNG_COLOR_TYPE_PALETTE;
-    spec.bitDepth = depth;
-    spec.width = 3;  // odd: the last nibble of a CI4 row stays 0
-    spec.height = 2;
-    spec.palette = {{0xFF, 0x08, 0x10}, {0x00, 0xFF, 0x07}, {0x80, 0x80, 0x80}};
-    spec.palette.resize(depth == 1 ? 2 : 3);  // a 1-bit image holds two entries
-    spec.paletteAlphas = {0x7F, 0x80};        // entry 2 has no tRNS value: opaque
-    const int top = static_cast<int>(spec.palette.size()) - 1;
+    PngPicture picture;
+    picture.colourType = PNG_COLOR_TYPE_PALETTE;
+    picture.bitDepth = depth;
+    picture.width = 3;  // odd: the last nibble of a CI4 row stays 0
+    picture.height = 2;
+    picture.palette = {{0xFF, 0x08, 0x10}, {0x00, 0xFF, 0x07}, {0x80, 0x80, 0x80}};
+    picture.palette.resize(depth == 1 ? 2 : 3);  // a 1-bit image holds two entries
+    picture.paletteAlphas = {0x7F, 0x80};        // entry 2 has no tRNS value: opaque
+    const int top = static_cast<int>(picture.palette.size()) - 1;
     // Indices 0 1 top / top 1 0, packed at `depth` bits, high bits first.
     const int per = 8 / depth;
     for (std::vector<int> indices : {std::vector<int>{0, 1, top}, std::vector<int>{top, 1, 0}}) {
       std::vector<png_byte> row((3 * depth + 7) / 8, 0);
       for (int x = 0; x < 3; ++x) row[x / per] |= static_cast<png_byte>(indices[x] << (8 - depth * (x % per + 1)));
-      spec.rows.push_back(row);
+      picture.rows.push_back(row);
     }
     Decoded d;
-    Decode(Encode(spec), &d);
+    Decode(Encode(picture), &d);
     ASSERT_NE(d.texture, nullptr) << d.output;
     EXPECT_EQ(d.output, "");
     const TexelType expected = depth <= 4 ? CI4_RGBA : CI8_RGBA;
@@ -171,15 +172,15 @@ TEST(PngDecoder, GreyAndColourBecomeRgba8888WithTheirAlpha) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    PngSpec spec;
-    spec.width = 2;
-    spec.colourType = c.colourType;
-    spec.bitDepth = c.bitDepth;
-    spec.colourKey = c.colourKey;
-    spec.key = c.key;
-    spec.rows = {c.row};
+    PngPicture picture;
+    picture.width = 2;
+    picture.colourType = c.colourType;
+    picture.bitDepth = c.bitDepth;
+    picture.colourKey = c.colourKey;
+    picture.key = c.key;
+    picture.rows = {c.row};
     Decoded d;
-    Decode(Encode(spec), &d);
+    Decode(Encode(picture), &d);
     ASSERT_NE(d.texture, nullptr) << d.output;
     EXPECT_EQ(GetFmtSizFromDeliver(d.texture), RGBA8888);
     EXPECT_EQ(Texel32(d.texture, 0, 0), c.first);
@@ -188,27 +189,27 @@ TEST(PngDecoder, GreyAndColourBecomeRgba8888WithTheirAlpha) {
 }
 
 TEST(PngDecoder, InterlacedRowsComeOutTopFirst) {
-  PngSpec spec;
-  spec.width = 5;
-  spec.height = 9;  // every Adam7 pass has pixels
-  spec.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
-  spec.interlaced = true;
-  for (png_uint_32 y = 0; y < spec.height; ++y) {
+  PngPicture picture;
+  picture.width = 5;
+  picture.height = 9;  // every Adam7 pass has pixels
+  picture.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+  picture.interlaced = true;
+  for (png_uint_32 y = 0; y < picture.height; ++y) {
     std::vector<png_byte> row;
-    for (png_uint_32 x = 0; x < spec.width; ++x) {
+    for (png_uint_32 x = 0; x < picture.width; ++x) {
       row.insert(row.end(), {static_cast<png_byte>(x), static_cast<png_byte>(y), 7, 255});
     }
-    spec.rows.push_back(row);
+    picture.rows.push_back(row);
   }
   Decoded d;
-  Decode(Encode(spec), &d);
+  Decode(Encode(picture), &d);
   ASSERT_NE(d.texture, nullptr) << d.output;
   for (std::uint32_t y = 0; y < 9; ++y) {
     for (std::uint32_t x = 0; x < 5; ++x) ASSERT_EQ(Texel32(d.texture, x, y), (x << 24) | (y << 16) | 0x07FF);
   }
 
   // The 4-bit path packs interlaced rows too.
-  PngSpec ci;
+  PngPicture ci;
   ci.width = 3;
   ci.height = 3;
   ci.colourType = PNG_COLOR_TYPE_PALETTE;
@@ -225,11 +226,11 @@ TEST(PngDecoder, InterlacedRowsComeOutTopFirst) {
 }
 
 TEST(PngDecoder, FailuresSayWhyAndReturnNull) {
-  PngSpec spec;
-  spec.width = 4;
-  spec.height = 4;
-  spec.rows.assign(4, std::vector<png_byte>(12, 0x55));
-  const std::vector<std::uint8_t> good = Encode(spec);
+  PngPicture picture;
+  picture.width = 4;
+  picture.height = 4;
+  picture.rows.assign(4, std::vector<png_byte>(12, 0x55));
+  const std::vector<std::uint8_t> good = Encode(picture);
 
   Decoded notPng;
   Decode({'G', 'I', 'F', '8', '9', 'a', 0, 0, 0}, &notPng);
@@ -269,9 +270,9 @@ TEST(PngPlugin, ExtensionAndFileExports) {
 
   char path[] = "/tmp/png_plugin_test_longname.XXXXXX";
   const int fd = mkstemp(path);
-  PngSpec spec;
-  spec.rows = {{9, 8, 7}};
-  const std::vector<std::uint8_t> bytes = Encode(spec);
+  PngPicture picture;
+  picture.rows = {{9, 8, 7}};
+  const std::vector<std::uint8_t> bytes = Encode(picture);
   ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   close(fd);
   DELIVER* texture = oxImageToTexture(path);
