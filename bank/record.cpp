@@ -7,6 +7,7 @@
 
 #include "bank/messages.h"
 #include "support/checked_math.h"
+#include "texelkit/texel_types.h"
 
 namespace bank {
 namespace {
@@ -21,20 +22,6 @@ void Put16(std::uint8_t* p, std::uint16_t v) {
 }
 void Put32(std::uint8_t* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-// Bytes per plain row, as the library computes it.
-std::uint64_t PlainPitch(std::uint32_t width, unsigned siz) {
-  switch (siz) {
-    case TEXELKIT_SIZ_4:
-      return (std::uint64_t{width} + 1) / 2;
-    case TEXELKIT_SIZ_8:
-      return width;
-    case TEXELKIT_SIZ_16:
-      return std::uint64_t{width} * 2;
-    default:
-      return std::uint64_t{width} * 4;
-  }
 }
 
 }  // namespace
@@ -128,7 +115,7 @@ bool CheckRecord(const Record& r, unsigned index, std::string* reason) {
     *reason = Format(msg::kNotPlain, index);
     return false;
   }
-  const std::uint64_t pitch = PlainPitch(h.width, h.siz);
+  const std::uint64_t pitch = texelkit::PlainPitch(h.width, h.siz);
   if (pitch != h.pitch) {
     *reason = Format(msg::kBadPitch, index, static_cast<unsigned>(h.pitch), static_cast<unsigned long long>(pitch));
     return false;

@@ -26,10 +26,6 @@ DELIVER* DeriveDeliver(const DELIVER* source, TexelType type);
 // header's tile fields are then left as they were.
 bool ChooseTileSize(DeliverHeader* header);
 
-// Bytes per plain row of `width` texels of size code `siz`, before the 32-bit
-// limit is applied.
-std::uint64_t PlainPitch(std::uint32_t width, unsigned siz);
-
 // The texel byte count of a filled header (plain, tiled or mipmapped),
 // computed without wrap-around.
 std::uint64_t CountTexelBytes(const DeliverHeader& header);

@@ -63,19 +63,6 @@ std::uint64_t TiledBytes(const DeliverHeader& h) {
 
 }  // namespace
 
-std::uint64_t PlainPitch(std::uint32_t width, unsigned siz) {
-  switch (siz) {
-    case TEXELKIT_SIZ_4:
-      return (std::uint64_t{width} + 1) / 2;
-    case TEXELKIT_SIZ_8:
-      return width;
-    case TEXELKIT_SIZ_16:
-      return std::uint64_t{width} * 2;
-    default:
-      return std::uint64_t{width} * 4;
-  }
-}
-
 bool ChooseTileSize(DeliverHeader* header) {
   const std::uint32_t ov = header->overlap != 0 ? 1 : 0;
   const std::uint32_t budgetBytes = header->fmt == TEXELKIT_FMT_CI ? kCiTileBudgetBytes : kTileBudgetBytes;

@@ -36,6 +36,22 @@ constexpr std::uint32_t PaletteTypeOfType(unsigned type) {
   return type < TEXELKIT_TYPE_COUNT ? kTypeCodes[type].paletteType : 255;
 }
 
+// Bytes per plain row of `width` texels of size code `siz` (half a byte
+// rounded up for 4-bit texels), before any 32-bit limit is applied. Also the
+// rule that stored textures are checked against.
+constexpr std::uint64_t PlainPitch(std::uint32_t width, unsigned siz) {
+  switch (siz) {
+    case TEXELKIT_SIZ_4:
+      return (std::uint64_t{width} + 1) / 2;
+    case TEXELKIT_SIZ_8:
+      return width;
+    case TEXELKIT_SIZ_16:
+      return std::uint64_t{width} * 2;
+    default:
+      return std::uint64_t{width} * 4;
+  }
+}
+
 // Number of 16-bit entries in every colour-index palette.
 inline constexpr unsigned kPaletteEntries = 256;
 
