@@ -10,7 +10,7 @@ WINDOWS_PACKAGES := g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix g++-mingw-w6
 SOURCES = $(shell git ls-files '*.c' '*.cpp' '*.h' 2>/dev/null)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps deps-windows build test test-clang windows demo release bench fuzz format format-check clean
+.PHONY: all deps deps-windows build test test-clang test-release windows demo release bench fuzz format format-check clean
 
 all: build
 
@@ -85,6 +85,11 @@ test-clang: deps
 release: deps
 	cmake --preset release
 	cmake --build --preset release
+
+# The optimised build (benchmarks included) holds warnings as errors too, and
+# its tests pass.
+test-release: release
+	ctest --test-dir build/release --output-on-failure
 
 bench: release
 	@for b in build/release/bin/*_bench; do [ -x "$$b" ] && "$$b"; done

@@ -2,6 +2,7 @@
 // texture, and the reader's refusal of damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,7 +24,7 @@ DELIVER* Make(std::uint32_t w, std::uint32_t h, TexelType type, const char* name
                {0, 3, 0}, {1, 2, 0}, {2, 0, 0x8000}, {2, 1, 0x8000}, {2, 0, 0xC000}, {2, 1, 0xC000}};
   DELIVER* d = CreateDeliverFromParameter(w, h, codes[type].fmt, codes[type].siz, 0, codes[type].paletteType,
                                           TEXELKIT_LAYOUT_PLAIN, 0);
-  std::strncpy(d->header->name, name, sizeof d->header->name);
+  std::memcpy(d->header->name, name, std::min(std::strlen(name), sizeof d->header->name));
   for (std::uint32_t i = 0; i < d->header->pitch * h; ++i) d->texels[i] = static_cast<std::uint8_t>(i * 37 + 11);
   if (d->palette != nullptr) {
     for (unsigned e = 0; e < 256; ++e) d->palette[e] = static_cast<std::uint16_t>(e * 0x0101 ^ 0x5A3C);
