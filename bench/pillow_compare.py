@@ -49,7 +49,7 @@ def process_ms(command: list) -> float:
 
 def main() -> int:
     build = sys.argv[1] if len(sys.argv) > 1 else "build/release"
-    bin_dir = os.path.join(build, "bin")
+    bin_dir = os.path.abspath(os.path.join(build, "bin"))  # the host runs from another folder
     with tempfile.TemporaryDirectory(prefix="texelkit-bench-") as folder:
         env = dict(os.environ, TEXELKIT_BENCH_DIR=folder)
         out = subprocess.run([os.path.join(bin_dir, "loaders_bench"), "--benchmark_format=json",
