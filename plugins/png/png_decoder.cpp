@@ -168,6 +168,11 @@ DELIVER* DecodePng(ByteSource& source, const char* path, std::uint64_t maxPixels
     return nullptr;
   }
   png_set_read_fn(state.png, &state, OnRead);
+  // Only IHDR, PLTE, tRNS, IDAT and IEND make the texture; every other chunk
+  // is skipped unread. Read, some of them are allocated whole from their
+  // length field, so one forged length cost gigabytes before the file was
+  // found short.
+  png_set_keep_unknown_chunks(state.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
 
   const bool ok = RunLibpng(&state);
   png_destroy_read_struct(&state.png, &state.info, nullptr);
