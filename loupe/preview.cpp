@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "support/path_scan.h"
+#include "support/output_names.h"
 
 namespace loupe {
 namespace {
@@ -122,24 +122,6 @@ Image SideBySide(const std::vector<Image>& panels) {
   return canvas;
 }
 
-std::string PreviewPath(const std::string& out) {
-  // Windows separates with '\\' and a drive's ':' too, and every path there
-  // is CP932, whose second bytes may equal '\\' or '.'.
-#if defined(_WIN32)
-  constexpr char kSeparators[] = "/\\:";
-  constexpr bool kPathsAlwaysCp932 = true;
-#else
-  constexpr char kSeparators[] = "/";
-  constexpr bool kPathsAlwaysCp932 = false;
-#endif
-  const std::ptrdiff_t slash = support::FindLastOf(out.c_str(), kSeparators, kPathsAlwaysCp932);
-  const std::ptrdiff_t dot = support::FindLastOf(out.c_str(), ".", kPathsAlwaysCp932);
-  std::string path = out;
-  // A dot that begins the last component (".hidden") starts no extension.
-  if (dot > slash + 1) path = out.substr(0, static_cast<std::size_t>(dot));
-  path += ".png";
-  if (path == out) path = out + ".png";
-  return path;
-}
+std::string PreviewPath(const std::string& out) { return support::PreviewPathFor(out); }
 
 }  // namespace loupe

@@ -1,0 +1,84 @@
+// Names that belong to an output file and must be known to more than one
+// program: the preview the viewer draws beside a bank, and the partial file a
+// program writes before the output is complete. glance computes them from the
+// names it hands its children, so it can keep the preview off its inputs and
+// remove what a failed child left behind.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "support/path_scan.h"
+
+namespace support {
+
+// How paths are read on this platform: Windows separates with '\\' and a
+// drive's ':' too, and every path there is CP932.
+#if defined(_WIN32)
+inline constexpr char kPathSeparators[] = "/\\:";
+inline constexpr bool kPathsAlwaysCp932 = true;
+// The byte-string file functions take at most MAX_PATH (260) bytes with the
+// NUL; a name within a folder at most 255.
+inline constexpr std::size_t kMaxPathBytes = 259;
+#else
+inline constexpr char kPathSeparators[] = "/";
+inline constexpr bool kPathsAlwaysCp932 = false;
+inline constexpr std::size_t kMaxPathBytes = 4095;
+#endif
+inline constexpr std::size_t kMaxNameBytes = 255;
+
+// OUT with its extension replaced by ".png" (added when it has none, and
+// added to a name that already ends in ".png", so the two files never clash).
+inline std::string PreviewPathFor(const std::string& out) {
+  const std::ptrdiff_t slash = FindLastOf(out.c_str(), kPathSeparators, kPathsAlwaysCp932);
+  const std::ptrdiff_t dot = FindLastOf(out.c_str(), ".", kPathsAlwaysCp932);
+  std::string path = out;
+  // A dot that begins the last component (".hidden") starts no extension.
+  if (dot > slash + 1) path = out.substr(0, static_cast<std::size_t>(dot));
+  path += ".png";
+  if (path == out) path = out + ".png";
+  return path;
+}
+
+// The length of the longest start of `name` that is at most `limit` bytes
+// and ends between two characters (UTF-8 when the name is valid UTF-8, CP932
+// otherwise or when `cp932Always`).
+inline std::size_t CharacterPrefixLength(const std::string& name, std::size_t limit, bool cp932Always) {
+  if (name.size() <= limit) return name.size();
+  const bool doubleByte = cp932Always || !IsValidUtf8(name.c_str());
+  std::size_t end = 0;
+  std::size_t i = 0;
+  while (i < name.size()) {
+    std::size_t next = i + 1;
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if (doubleByte) {
+      if (IsCp932LeadByte(byte)) next = i + 2;
+    } else {
+      while (next < name.size() && (static_cast<unsigned char>(name[next]) & 0xC0) == 0x80) ++next;
+    }
+    if (next > limit) break;
+    end = next;
+    i = next;
+  }
+  return end;
+}
+
+// Where a program writes `path` before it is complete: a hidden name beside
+// it, "." + name + "~", so that whoever knows the final name finds it. When
+// that would not fit where the final name fits (a name of 254 bytes or more,
+// or a path at the platform's length limit), the name is cut by whole
+// characters so the partial name is no longer than the final one.
+inline std::string PartialPathFor(const std::string& path) {
+  const std::ptrdiff_t slash = FindLastOf(path.c_str(), kPathSeparators, kPathsAlwaysCp932);
+  const std::size_t nameStart = static_cast<std::size_t>(slash + 1);
+  const std::string folder = path.substr(0, nameStart);
+  const std::string name = path.substr(nameStart);
+  std::string head = name;
+  if (name.size() + 2 > kMaxNameBytes || path.size() + 2 > kMaxPathBytes) {
+    const std::size_t limit = name.size() >= 2 ? name.size() - 2 : 0;
+    head = name.substr(0, CharacterPrefixLength(name, limit, kPathsAlwaysCp932));
+  }
+  return folder + "." + head + "~";
+}
+
+}  // namespace support

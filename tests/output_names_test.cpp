@@ -1,0 +1,39 @@
+// The names derived from an output name: its preview and its partial file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/output_names.h"
+
+namespace {
+
+TEST(PartialPath, HiddenBesideTheOutput) {
+  EXPECT_EQ(support::PartialPathFor("out.bin"), ".out.bin~");
+  EXPECT_EQ(support::PartialPathFor("/tmp/a.b/kzt1F.rpz"), "/tmp/a.b/.kzt1F.rpz~");
+  EXPECT_EQ(support::PartialPathFor("dir/.hidden"), "dir/..hidden~");
+}
+
+TEST(PartialPath, NoLongerThanTheOutputWhenTheLongerNameWouldNotFit) {
+  const std::string longest(255, 'n');
+  EXPECT_EQ(support::PartialPathFor("d/" + longest), "d/." + std::string(253, 'n') + "~");
+  const std::string near(254, 'n');
+  EXPECT_EQ(support::PartialPathFor(near), "." + std::string(252, 'n') + "~");
+  const std::string fits(253, 'n');
+  EXPECT_EQ(support::PartialPathFor(fits), "." + fits + "~");
+  // Cut between whole characters: three-byte UTF-8 characters, then CP932
+  // double-byte ones whose second byte is a dot.
+  std::string utf8;
+  for (int i = 0; i < 85; ++i) utf8 += "\xE3\x81\x82";  // 255 bytes
+  EXPECT_EQ(support::PartialPathFor(utf8), "." + utf8.substr(0, 252) + "~");
+  std::string cp932 = "x";
+  for (int i = 0; i < 127; ++i) cp932 += "\x81.";  // 255 bytes
+  EXPECT_EQ(support::PartialPathFor(cp932), "." + cp932.substr(0, 253) + "~");
+}
+
+TEST(PreviewPath, ExtensionReplacedOrAdded) {
+  EXPECT_EQ(support::PreviewPathFor("out.bin"), "out.png");
+  EXPECT_EQ(support::PreviewPathFor("a.b/out"), "a.b/out.png");
+  EXPECT_EQ(support::PreviewPathFor("shot.png"), "shot.png.png");
+}
+
+}  // namespace
