@@ -26,7 +26,11 @@ Result DecodeBmp(ByteSource& source, const char* path) {
 Result LoadBmpFile(const char* path) {
   FileReader reader;
   if (!reader.Open(path)) {
-    support::PrintMessage(msg::kBmpCannotOpen, path);
+    if (reader.openFailure() == OpenFailure::kLocked) {
+      support::PrintMessage(msg::kBmpCannotOpenLocked, path);
+    } else {
+      support::PrintMessage(msg::kBmpCannotOpen, path);
+    }
     return {Outcome::kUnreadable, nullptr};
   }
   reader.Seek(0);
