@@ -12,7 +12,7 @@ Result DecodeBmp(ByteSource& source, const char* path) {
   if (!ReadBmpFile(source, &image)) return {Outcome::kUnreadable, nullptr};
   // Refused only once the whole file is known to be there: a file that is
   // also cut short is unreadable instead.
-  if (image.compression == 1 || image.compression == 2) {
+  if (IsRunLength(image)) {
     support::PutMessage(msg::kBmpRleRefused);
     return {Outcome::kDone, nullptr};
   }
