@@ -111,7 +111,9 @@ Result BmpToDeliver(BmpImage& image, ByteSource& source, const char* path) {
   }
 
   if (!IsDeliverUsable(deliver)) return Refuse(deliver);
-  if ((image.bitCount == 4 || image.bitCount == 8) && image.compression != 0) return Refuse(deliver);
+  // Only plain pixels are decoded; bit fields and the other compressions are
+  // refused at every bit count, as they would decode to noise.
+  if (image.compression != 0) return Refuse(deliver);
   if (!CopyRows(image, source, deliver)) {
     DeleteDeliver(deliver);
     support::PutMessage(msg::kBmpPixelsShort);

@@ -12,7 +12,7 @@ Result DecodeBmp(ByteSource& source, const char* path) {
   if (!ReadBmpFile(source, &image)) return {Outcome::kUnreadable, nullptr};
   // Refused only once the whole file is known to be there: a file that is
   // also cut short is unreadable instead.
-  if (image.compression == 1 || image.compression == 2) {
+  if (IsRunLength(image)) {
     support::PutMessage(msg::kBmpRleRefused);
     return {Outcome::kDone, nullptr};
   }
@@ -26,7 +26,11 @@ Result DecodeBmp(ByteSource& source, const char* path) {
 Result LoadBmpFile(const char* path) {
   FileReader reader;
   if (!reader.Open(path)) {
-    support::PrintMessage(msg::kBmpCannotOpen, path);
+    if (reader.openFailure() == OpenFailure::kLocked) {
+      support::PrintMessage(msg::kBmpCannotOpenLocked, path);
+    } else {
+      support::PrintMessage(msg::kBmpCannotOpen, path);
+    }
     return {Outcome::kUnreadable, nullptr};
   }
   reader.Seek(0);

@@ -27,7 +27,8 @@ struct Result {
 Result DecodeBmp(ByteSource& source, const char* path);
 
 // Opens the file at `path` (a missing or locked file is unreadable, after
-// "Cannot open"), decodes it and closes it again before returning.
+// "Cannot open", which says when a writer holds the file), decodes it and
+// closes it again before returning.
 Result LoadBmpFile(const char* path);
 
 }  // namespace plugins::bmp

@@ -38,6 +38,10 @@ struct BmpImage {
   Buffer band;
 };
 
+// Whether the pixels are run-length coded (their size is the header's image
+// size then); such files are refused once read.
+bool IsRunLength(const BmpImage& image);
+
 // Reads the headers and the colour table and makes sure all the pixel data is
 // there. Writes the reason (flushed) and answers false when the file cannot
 // be read; the record's buffers are then already released.

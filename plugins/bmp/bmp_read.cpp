@@ -18,10 +18,20 @@ constexpr std::uint32_t kFileHeaderBytes = 14;
 constexpr std::uint32_t kInfoHeaderBytes = 40;
 // The oldest form of the info header: 16-bit sizes and 3-byte colours.
 constexpr std::uint32_t kCoreHeaderBytes = 12;
+// OS/2 2.x info headers may stop after any field from 16 bytes (width,
+// height, planes and bit count) up to their whole 64; the fields left out
+// are zero. Their first 40 bytes are laid out as the Windows header's.
+constexpr std::uint32_t kOs2MinHeaderBytes = 16;
+constexpr std::uint32_t kOs2MaxHeaderBytes = 64;
+// Windows info headers beyond 40 bytes: with RGB masks, and with alpha too.
+constexpr std::uint32_t kMasksHeaderBytes = 52;
+constexpr std::uint32_t kAlphaMaskHeaderBytes = 56;
 constexpr std::uint32_t kMaskBytes = 12;  // three 32-bit masks
 constexpr std::uint32_t kCompressionRle8 = 1;
 constexpr std::uint32_t kCompressionRle4 = 2;
 constexpr std::uint32_t kCompressionBitFields = 3;
+// In an OS/2 2.x header compression 4 is run-length coding of 24-bit pixels.
+constexpr std::uint32_t kCompressionOs2Rle24 = 4;
 // Pixel rows are read in bands of about this size, so that big images never
 // need a second image-sized block of fresh memory.
 constexpr std::uint32_t kBandBytes = 256 * 1024;
@@ -31,6 +41,13 @@ std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[
 std::uint32_t Le32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// A header of one of the OS/2 2.x sizes; 40, 52 and 56 are taken for the
+// Windows forms of the same size.
+bool IsOs2Header(std::uint32_t size) {
+  return size >= kOs2MinHeaderBytes && size <= kOs2MaxHeaderBytes && size != kInfoHeaderBytes &&
+         size != kMasksHeaderBytes && size != kAlphaMaskHeaderBytes;
 }
 
 bool Fail(const char* message) {
@@ -49,16 +66,18 @@ bool ReadInfoHeader(ByteSource& source, BmpImage* image, std::uint64_t* consumed
     *consumed += kCoreHeaderBytes;
     return true;
   }
-  if (!source.Read(kInfoHeaderBytes - kCoreHeaderBytes, info + kCoreHeaderBytes)) {
-    return Fail(msg::kBmpInfoHeaderShort);
-  }
+  // A short OS/2 2.x header ends before the 40 bytes: the colour table
+  // starts right after it. Other sizes are read as at least 40 bytes.
+  const bool shortOs2 = IsOs2Header(image->headerSize) && image->headerSize < kInfoHeaderBytes;
+  const std::uint32_t fixedBytes = shortOs2 ? image->headerSize : kInfoHeaderBytes;
+  if (!source.Read(fixedBytes - kCoreHeaderBytes, info + kCoreHeaderBytes)) return Fail(msg::kBmpInfoHeaderShort);
   image->width = static_cast<std::int32_t>(Le32(info + 4));
   image->height = static_cast<std::int32_t>(Le32(info + 8));
   image->bitCount = Le16(info + 14);
   image->compression = Le32(info + 16);
   image->imageSize = Le32(info + 20);
   image->coloursUsed = Le32(info + 32);
-  *consumed += kInfoHeaderBytes;
+  *consumed += fixedBytes;
   // Later header versions (108 or 124 bytes from today's editors) carry more
   // fields, masks included; the colour table follows the whole header.
   if (image->headerSize > kInfoHeaderBytes) {
@@ -81,6 +100,10 @@ bool ReadColours(ByteSource& source, BmpImage* image, std::uint32_t count, std::
   return true;
 }
 
+// Only a header read as the 40-byte Windows form has bit-field masks after
+// it: later forms hold them inside, and OS/2's compression 3 has none.
+bool MasksFollowHeader(std::uint32_t headerSize) { return headerSize <= kInfoHeaderBytes && !IsOs2Header(headerSize); }
+
 bool ReadColourTable(ByteSource& source, BmpImage* image, std::uint64_t* consumed) {
   const bool core = image->headerSize == kCoreHeaderBytes;
   const std::uint32_t entryBytes = core ? 3 : 4;
@@ -96,8 +119,8 @@ bool ReadColourTable(ByteSource& source, BmpImage* image, std::uint64_t* consume
     const auto entries = static_cast<std::uint32_t>(count);
     if (!ReadColours(source, image, entries, entryBytes)) return Fail(msg::kBmpPaletteShort);
     *consumed += entries * entryBytes;
-  } else if (image->compression == kCompressionBitFields && image->headerSize <= kInfoHeaderBytes) {
-    std::uint8_t masks[kMaskBytes];  // read past: the pixels are taken as blue, green, red
+  } else if (image->compression == kCompressionBitFields && MasksFollowHeader(image->headerSize)) {
+    std::uint8_t masks[kMaskBytes];  // read past: no bit count decoded here uses them
     if (!source.Read(kMaskBytes, masks)) return Fail(msg::kBmpMasksShort);
     *consumed += kMaskBytes;
   }
@@ -124,16 +147,17 @@ bool SkipToPixels(ByteSource& source, BmpImage* image, std::uint64_t consumed) {
   return source.Skip(gap) || Fail(msg::kBmpPixelsShort);
 }
 
+// Only plain pixels at these bit counts are converted: every other
+// compression is refused after reading.
 bool IsConverted(const BmpImage& image) {
   const unsigned bits = image.bitCount;
-  return (bits == 1 || bits == 4 || bits == 8 || bits == 24) && image.compression != kCompressionRle8 &&
-         image.compression != kCompressionRle4;
+  return (bits == 1 || bits == 4 || bits == 8 || bits == 24) && image.compression == 0;
 }
 
 // Size of the pixel data. A size that cannot be represented (a negative
 // width, or beyond 32 bits) is treated as a pixel buffer that cannot be had.
 bool MeasurePixels(BmpImage* image) {
-  if (image->compression == kCompressionRle8 || image->compression == kCompressionRle4) {
+  if (IsRunLength(*image)) {
     image->pixelBytes = image->imageSize;
     return true;
   }
@@ -149,6 +173,11 @@ bool MeasurePixels(BmpImage* image) {
 }
 
 }  // namespace
+
+bool IsRunLength(const BmpImage& image) {
+  return image.compression == kCompressionRle8 || image.compression == kCompressionRle4 ||
+         (image.compression == kCompressionOs2Rle24 && IsOs2Header(image.headerSize));
+}
 
 bool ReadBmpFile(ByteSource& source, BmpImage* image) {
   std::uint8_t fileHeader[kFileHeaderBytes];

@@ -1,5 +1,6 @@
-// Reads one image file from its start: opened read-only and held exclusively,
-// read in exact-size pieces, closed on destruction. One per loader call.
+// Reads one image file from its start: opened read-only, shared with other
+// readers but kept from writers where the platform allows it, read in
+// exact-size pieces, closed on destruction. One per loader call.
 //
 // The platform part lives in file_reader_<platform>.cpp; this header is the
 // same everywhere.
@@ -9,6 +10,15 @@
 
 namespace plugins {
 
+// Why the last FileReader::Open failed, so that a locked file is reported as
+// such rather than as missing.
+enum class OpenFailure {
+  kNone,        // the last Open succeeded, or none was tried
+  kUnreadable,  // a null path, no such file, or no permission to read it
+  kLocked,      // another program holds the file for writing
+  kNotRegular,  // a directory, a device or a pipe
+};
+
 class FileReader {
  public:
   FileReader() = default;
@@ -17,8 +27,9 @@ class FileReader {
   ~FileReader() { Close(); }
 
   // Closes any open file, then opens the existing regular file at `path` for
-  // reading with exclusive access: false when it does not exist, cannot be
-  // read, is no regular file or another opener holds it. False for null.
+  // reading. Other readers may hold it at the same time; while it is open no
+  // writer may take it. False when it does not exist, cannot be read, is no
+  // regular file or a writer holds it, and for null; openFailure() says which.
   bool Open(const char* path);
 
   // Reads exactly `count` bytes into `buffer`, then advances `position` by
@@ -35,6 +46,8 @@ class FileReader {
   void Close();
 
   bool IsOpen() const { return handle_ != kNoFile; }
+  // Why the last Open failed (kNone after a successful one).
+  OpenFailure openFailure() const { return openFailure_; }
   // Bytes read so far by Read (opening does not reset it).
   std::int32_t position() const { return position_; }
   // Size of the file when it was opened (0 with no file open).
@@ -45,6 +58,7 @@ class FileReader {
   std::intptr_t handle_ = kNoFile;  // a descriptor or a system handle
   std::int32_t position_ = 0;
   std::uint64_t size_ = 0;
+  OpenFailure openFailure_ = OpenFailure::kNone;
 };
 
 }  // namespace plugins

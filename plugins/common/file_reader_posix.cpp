@@ -1,6 +1,7 @@
-// FileReader on POSIX systems: open(2) plus a non-blocking exclusive flock(2),
-// so that a second opener (in this process or another) is refused as the
-// Windows build refuses it through its sharing mode.
+// FileReader on POSIX systems: open(2) plus a non-blocking shared flock(2).
+// Readers (in this process or another) share the file; a writer that holds
+// an exclusive lock keeps readers out, and a writer asking for one while the
+// file is open here is refused, as the Windows build's sharing mode does.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 namespace plugins {
 
 bool FileReader::Open(const char* path) {
+  openFailure_ = OpenFailure::kUnreadable;
   if (path == nullptr) return false;
   Close();
   // O_NONBLOCK keeps a FIFO from stalling the open; such files are refused
@@ -22,12 +24,22 @@ bool FileReader::Open(const char* path) {
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  OpenFailure failure = OpenFailure::kNone;
+  if (::fstat(fd, &status) != 0) {
+    failure = OpenFailure::kUnreadable;
+  } else if (!S_ISREG(status.st_mode)) {
+    failure = OpenFailure::kNotRegular;
+  } else if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    failure = errno == EWOULDBLOCK ? OpenFailure::kLocked : OpenFailure::kUnreadable;
+  }
+  if (failure != OpenFailure::kNone) {
     ::close(fd);
+    openFailure_ = failure;
     return false;
   }
   handle_ = fd;
   size_ = static_cast<std::uint64_t>(status.st_size);
+  openFailure_ = OpenFailure::kNone;
   return true;
 }
 

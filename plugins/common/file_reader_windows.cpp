@@ -1,6 +1,7 @@
-// FileReader on Windows: CreateFileA with no sharing, so that a second opener
-// (in this process or another) is refused, and ReadFile / SetFilePointer from
-// the start of the file.
+// FileReader on Windows: CreateFileA sharing the file with readers only, so
+// that other readers may open it at the same time while a writer is refused
+// (and a file some writer already holds is refused here), and ReadFile /
+// SetFilePointer from the start of the file.
 #include <windows.h>
 
 #include <cstdint>
@@ -12,21 +13,43 @@ namespace {
 
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
+// Why CreateFileA refused `path`.
+OpenFailure OpenFailureOf(const char* path, DWORD error) {
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return OpenFailure::kLocked;
+  // A folder cannot be opened as a file: it is refused as access denied.
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return OpenFailure::kNotRegular;
+  }
+  return OpenFailure::kUnreadable;
+}
+
 }  // namespace
 
 bool FileReader::Open(const char* path) {
+  openFailure_ = OpenFailure::kUnreadable;
   if (path == nullptr) return false;
   Close();
-  const HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  const HANDLE file =
+      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    openFailure_ = OpenFailureOf(path, GetLastError());
+    return false;
+  }
   // Only disk files: a device or a pipe opened by name could stall a read.
   LARGE_INTEGER size{};
-  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) {
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    openFailure_ = OpenFailure::kNotRegular;
+    return false;
+  }
+  if (!GetFileSizeEx(file, &size)) {
     CloseHandle(file);
     return false;
   }
   handle_ = reinterpret_cast<std::intptr_t>(file);
   size_ = static_cast<std::uint64_t>(size.QuadPart);
+  openFailure_ = OpenFailure::kNone;
   return true;
 }
 

@@ -7,6 +7,8 @@
 #define PNG_PLUGIN_MESSAGES(X) \
   X(kPngCannotOpen, "Cannot open \"%s\".\n", \
     "Cannot open \"%s\".\n") \
+  X(kPngCannotOpenLocked, "Cannot open \"%s\": another program is writing it.\n", \
+    "Cannot open \"%s\": another program is writing it.\n") \
   X(kPngNotPng, "\"%s\" is not a PNG file.\n", \
     "\"%s\" is not a PNG file.\n") \
   X(kPngBroken, "Cannot read \"%s\": %s.\n", \

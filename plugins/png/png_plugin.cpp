@@ -21,7 +21,11 @@ PLUGIN_API DELIVER* oxImageToTexture(const char* path) {
   if (path == nullptr) return nullptr;
   plugins::FileReader reader;
   if (!reader.Open(path) || !reader.Seek(0)) {
-    support::PrintMessage(plugins::png_msg::kPngCannotOpen, path);
+    if (reader.openFailure() == plugins::OpenFailure::kLocked) {
+      support::PrintMessage(plugins::png_msg::kPngCannotOpenLocked, path);
+    } else {
+      support::PrintMessage(plugins::png_msg::kPngCannotOpen, path);
+    }
     return nullptr;
   }
   plugins::FileSource source(reader);

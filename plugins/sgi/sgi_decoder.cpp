@@ -117,7 +117,8 @@ DELIVER* DecodeSgi(ByteSource& source, const char* path) {
 DELIVER* LoadSgiFile(const char* path) {
   FileReader reader;
   if (!reader.Open(path)) {
-    support::PutMessageNoFlush(msg::kSgiCannotOpen);
+    const bool locked = reader.openFailure() == OpenFailure::kLocked;
+    support::PutMessageNoFlush(locked ? msg::kSgiCannotOpenLocked : msg::kSgiCannotOpen);
     return nullptr;
   }
   reader.Seek(0);

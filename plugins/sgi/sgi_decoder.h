@@ -15,7 +15,8 @@ inline constexpr const char* kExtensions[] = {"rgb", "rgba", "int", "inta", "sgi
 DELIVER* DecodeSgi(ByteSource& source, const char* path);
 
 // Opens the file at `path`, decodes it and closes it. A file that cannot be
-// opened gives null after the one message of this plug-in (not flushed).
+// opened gives null after the one message of this plug-in (not flushed), or
+// its variant for a file a writer holds.
 DELIVER* LoadSgiFile(const char* path);
 
 }  // namespace plugins::sgi

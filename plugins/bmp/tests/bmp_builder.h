@@ -26,7 +26,8 @@ struct BmpFile {
   std::uint32_t compression = 0;
   std::uint32_t imageSize = 0;
   std::uint32_t coloursUsed = 0;
-  std::uint32_t headerSize = 40;     // 12 writes the old 12-byte form; above 40 pads with zeros
+  std::uint32_t headerSize = 40;     // 12 writes the old 12-byte form; 16 to 39 cut the 40-byte one short there;
+                                     // above 40 pads with zeros
   std::uint32_t pixelOffset = 0;     // the file header's field, written as it stands
   std::vector<std::uint8_t> table;   // right after the info header: colours or masks
   std::vector<std::uint8_t> gap;     // between the table and the pixels
@@ -34,7 +35,7 @@ struct BmpFile {
 
   std::vector<std::uint8_t> Bytes() const {
     std::vector<std::uint8_t> out = {'B', 'M'};
-    const std::uint32_t info = headerSize == 12 ? 12 : (headerSize > 40 ? headerSize : 40);
+    const std::uint32_t info = headerSize == 12 || headerSize >= 16 ? headerSize : 40;
     PutLe32(out, static_cast<std::uint32_t>(14 + info + table.size() + gap.size() + pixels.size()));
     PutLe32(out, 0);
     PutLe32(out, pixelOffset);

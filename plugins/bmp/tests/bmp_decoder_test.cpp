@@ -148,17 +148,12 @@ TEST(BmpDecoder, TwentyFourBitPixelsBecomeOpaqueTexels) {
 
 TEST(BmpDecoder, WhatLiesBeforeThePixelsIsPassedOver) {
   const Bytes pixel = {0x10, 0x20, 0x30, 0x00};
-  BmpFile masks;  // compression 3 at 24 bits: 12 bytes of masks, then plain pixels
-  masks.compression = 3;
-  masks.table = Bytes(12, 0xAB);
-  masks.pixels = pixel;
   BmpFile colours16;  // a table at 24 bits is read and ignored
   colours16.coloursUsed = 16;
   colours16.table = Bytes(64, 0xCD);
   colours16.pixels = pixel;
-  BmpFile v5;  // today's 124-byte header, masks inside it
+  BmpFile v5;  // today's 124-byte header
   v5.headerSize = 124;
-  v5.compression = 3;
   v5.pixels = pixel;
   BmpFile gap;  // the file header says where the pixels start
   gap.gap = Bytes(6, 0x99);
@@ -167,12 +162,41 @@ TEST(BmpDecoder, WhatLiesBeforeThePixelsIsPassedOver) {
   BmpFile insideOffset;  // an offset inside the headers is not followed
   insideOffset.pixelOffset = 10;
   insideOffset.pixels = pixel;
-  for (const BmpFile* file : {&masks, &colours16, &v5, &gap, &insideOffset}) {
+  for (const BmpFile* file : {&colours16, &v5, &gap, &insideOffset}) {
     const Decoded d = Decode(file->Bytes());
     ExpectTexture(d, 1, 1, TEXELKIT_FMT_RGBA, TEXELKIT_SIZ_32, 4);
     if (d.texture != nullptr) {
       EXPECT_EQ(Texel32(d.texture.get(), 0, 0), 0x302010FFu);
     }
+  }
+}
+
+// A 1-bit 3 × 2 image behind an info header of `headerSize` bytes, with its
+// two colours and the file header's pixel offset right.
+BmpFile OneBitBehindHeader(std::uint32_t headerSize) {
+  BmpFile file;
+  file.headerSize = headerSize;
+  file.width = 3;
+  file.height = 2;
+  file.bitCount = 1;
+  file.table = ColourTable({{0x10, 0x20, 0x30}, {0x08, 0x10, 0xF8}});
+  file.pixelOffset = 14 + headerSize + 8;
+  file.pixels = {0xA0, 0, 0, 0, 0x60, 0, 0, 0};  // rows 101 and 011, bottom first
+  return file;
+}
+
+TEST(BmpDecoder, EveryHeaderFormHasItsColourTableAfterItsOwnSize) {
+  // 16 and 24: OS/2 2.x headers cut short (no compression field, or one of
+  // 0); 64: the whole OS/2 2.x header; the others the Windows forms.
+  for (const std::uint32_t headerSize : {16u, 24u, 40u, 52u, 56u, 64u, 108u, 124u}) {
+    const Decoded d = Decode(OneBitBehindHeader(headerSize).Bytes());
+    ExpectTexture(d, 3, 2, TEXELKIT_FMT_CI, TEXELKIT_SIZ_4, 2);
+    if (d.texture == nullptr) continue;
+    EXPECT_EQ(Row(d.texture.get(), 0), (Bytes{0x01, 0x10})) << headerSize;
+    EXPECT_EQ(Row(d.texture.get(), 1), (Bytes{0x10, 0x10})) << headerSize;
+    EXPECT_EQ(d.texture->palette[0], 0x3104) << headerSize;
+    EXPECT_EQ(d.texture->palette[1], 0xF883) << headerSize;
+    EXPECT_EQ(d.texture->palette[2], 0xFFFF) << headerSize;
   }
 }
 
@@ -256,6 +280,21 @@ TEST(BmpDecoder, RefusalsGiveNullWithTheirExactMessages) {
        With([](BmpFile& f) { f.bitCount = 8, f.compression = 4, f.table = Bytes(1024); }).Bytes(), Outcome::kDone, ""},
       {"4 bits compression 3", With([](BmpFile& f) { f.bitCount = 4, f.compression = 3, f.table = Bytes(64); }).Bytes(),
        Outcome::kDone, ""},
+      // No other compression decodes at 1 or 24 bits either.
+      {"1 bit compression 3", With([](BmpFile& f) { f.bitCount = 1, f.compression = 3, f.table = Bytes(8); }).Bytes(),
+       Outcome::kDone, ""},
+      {"24 bits compression 3 after its masks",
+       With([](BmpFile& f) { f.compression = 3, f.table = Bytes(12); }).Bytes(), Outcome::kDone, ""},
+      {"24 bits compression 4", With([](BmpFile& f) { f.compression = 4; }).Bytes(), Outcome::kDone, ""},
+      {"OS/2 1 bit compression 3",
+       With([](BmpFile& f) { f.headerSize = 64, f.bitCount = 1, f.compression = 3, f.table = Bytes(8); }).Bytes(),
+       Outcome::kDone, ""},
+      // In an OS/2 2.x header compression 4 is run-length coded 24-bit pixels,
+      // as long as the image size says rather than a plain image's size.
+      {"OS/2 rle24", With([](BmpFile& f) {
+                       f.headerSize = 64, f.compression = 4, f.imageSize = 2, f.pixels = {0, 0};
+                     }).Bytes(),
+       Outcome::kDone, kBmpRleRefused},
       {"2 bits", With([](BmpFile& f) { f.bitCount = 2, f.table = Bytes(16); }).Bytes(), Outcome::kDone,
        texelkit::msg::kBadFmtSiz},
       {"width 0", With([](BmpFile& f) { f.width = 0, f.pixels.clear(); }).Bytes(), Outcome::kDone,

@@ -2,6 +2,7 @@
 // another working directory, and ending that process on unreadable files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "plugins/common/file_reader.h"
 #include "plugins/common/tests/run_host.h"
 #include "plugins/common/tests/temp_files.h"
+#include "plugins/common/tests/writer_hold.h"
 
 namespace {
 
@@ -48,11 +50,14 @@ TEST(BmpExport, UnreadableFilesEndTheHostWithStatusOne) {
   std::vector<std::uint8_t> cut = ThreeByTwo().Bytes();
   cut.pop_back();
   const std::string missing = files.Path("missing.bmp");
+  const std::string folder = files.Path("folder.bmp");
+  std::filesystem::create_directory(folder);
   const struct {
     std::string path;
     std::string messages;
   } cases[] = {
       {missing, "Cannot open \"" + missing + "\".\n"},
+      {folder, "Cannot open \"" + folder + "\".\n"},
       {files.Write("no.bmp", notBitmap), "This is not Windows Bitmap File.\n"},
       {files.Write("cut.bmp", cut), "Failed to Read Pixel Data.\n"},
   };
@@ -64,14 +69,25 @@ TEST(BmpExport, UnreadableFilesEndTheHostWithStatusOne) {
   }
 }
 
-TEST(BmpExport, AFileHeldByAnotherProcessCannotBeOpened) {
+TEST(BmpExport, ReadersInTwoProcessesShareAFile) {
   testsupport::TempFiles files;
   const std::string valid = files.Write("valid.bmp", ThreeByTwo().Bytes());
-  plugins::FileReader holder;
-  ASSERT_TRUE(holder.Open(valid.c_str()));
+  plugins::FileReader reader;  // this process reads it while the host does
+  ASSERT_TRUE(reader.Open(valid.c_str()));
+  const auto run = Host({"-l", valid});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "texture 3 2 2 1 valid\n");
+}
+
+TEST(BmpExport, AFileAWriterHoldsEndsTheHostSayingItIsLocked) {
+  testsupport::TempFiles files;
+  const std::string valid = files.Write("valid.bmp", ThreeByTwo().Bytes());
+  const testsupport::WriterHold writer(valid);
+  ASSERT_TRUE(writer.held());
   const auto run = Host({"-l", valid});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output, "Cannot open \"" + valid + "\".\nCannot Read \"" + valid + "\".\n");
+  EXPECT_EQ(run.output,
+            "Cannot open \"" + valid + "\": another program is writing it.\nCannot Read \"" + valid + "\".\n");
 }
 
 TEST(BmpExport, RefusedFormatsReturnNullAndTheHostGoesOn) {

@@ -1,17 +1,22 @@
-// The file reader: exclusive opening, exact reads, the running position, and
-// the byte sources the decoders read through.
+// The file reader: opening shared with readers and kept from writers, why an
+// open failed, exact reads, the running position, and the byte sources the
+// decoders read through.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "plugins/common/byte_source.h"
 #include "plugins/common/file_reader.h"
 #include "plugins/common/tests/temp_files.h"
+#include "plugins/common/tests/writer_hold.h"
 
 namespace {
 
 using plugins::FileReader;
+using plugins::OpenFailure;
 
 class FileReaderTest : public ::testing::Test {
  protected:
@@ -47,35 +52,62 @@ TEST_F(FileReaderTest, SeekMovesTheFileButNotThePosition) {
   EXPECT_FALSE(reader.Seek(-1));
 }
 
-TEST_F(FileReaderTest, HoldsTheFileExclusively) {
+TEST_F(FileReaderTest, ReadersShareTheFileAndKeepWritersOut) {
   FileReader first;
   ASSERT_TRUE(first.Open(path_.c_str()));
   FileReader second;
-  EXPECT_FALSE(second.Open(path_.c_str()));
+  ASSERT_TRUE(second.Open(path_.c_str()));
+  EXPECT_EQ(second.openFailure(), OpenFailure::kNone);
+  std::uint8_t byte = 0;
+  ASSERT_TRUE(second.Read(1, &byte));
+  EXPECT_EQ(byte, 0);
+  EXPECT_FALSE(testsupport::WriterHold(path_).held());
   first.Close();
-  EXPECT_TRUE(second.Open(path_.c_str()));
-  {
-    FileReader scoped;
-    EXPECT_FALSE(scoped.Open(path_.c_str()));
-  }
+  EXPECT_FALSE(testsupport::WriterHold(path_).held());  // the second reader still has it
   second.Close();
   {
     FileReader scoped;
     EXPECT_TRUE(scoped.Open(path_.c_str()));
   }  // the destructor closes
-  EXPECT_TRUE(first.Open(path_.c_str()));
+  EXPECT_TRUE(testsupport::WriterHold(path_).held());
+}
+
+TEST_F(FileReaderTest, AFileAWriterHoldsIsRefusedAsLocked) {
+  FileReader reader;
+  {
+    const testsupport::WriterHold writer(path_);
+    ASSERT_TRUE(writer.held());
+    EXPECT_FALSE(reader.Open(path_.c_str()));
+    EXPECT_EQ(reader.openFailure(), OpenFailure::kLocked);
+    EXPECT_FALSE(reader.IsOpen());
+  }
+  EXPECT_TRUE(reader.Open(path_.c_str()));
+  EXPECT_EQ(reader.openFailure(), OpenFailure::kNone);
 }
 
 TEST_F(FileReaderTest, RefusesWhatIsNoExistingRegularFile) {
-  FileReader reader;
-  EXPECT_FALSE(reader.Open(nullptr));
-  EXPECT_FALSE(reader.Open(files_.Path("missing.bin").c_str()));
-  EXPECT_FALSE(reader.Open(files_.Path("").c_str()));  // the directory itself
-  EXPECT_FALSE(reader.IsOpen());
-  std::uint8_t byte = 0;
-  EXPECT_FALSE(reader.Read(1, &byte));
-  EXPECT_FALSE(reader.Seek(0));
-  reader.Close();  // harmless
+  const std::string missing = files_.Path("missing.bin");
+  const std::string folder = files_.Path("folder.bin");
+  std::filesystem::create_directory(folder);
+  const struct {
+    const char* what;
+    const char* path;
+    OpenFailure failure;
+  } cases[] = {
+      {"null", nullptr, OpenFailure::kUnreadable},
+      {"missing", missing.c_str(), OpenFailure::kUnreadable},
+      {"folder", folder.c_str(), OpenFailure::kNotRegular},
+  };
+  for (const auto& c : cases) {
+    FileReader reader;
+    EXPECT_FALSE(reader.Open(c.path)) << c.what;
+    EXPECT_EQ(reader.openFailure(), c.failure) << c.what;
+    EXPECT_FALSE(reader.IsOpen()) << c.what;
+    std::uint8_t byte = 0;
+    EXPECT_FALSE(reader.Read(1, &byte)) << c.what;
+    EXPECT_FALSE(reader.Seek(0)) << c.what;
+    reader.Close();  // harmless
+  }
 }
 
 TEST_F(FileReaderTest, OpeningAgainClosesTheFirstFile) {
@@ -83,8 +115,8 @@ TEST_F(FileReaderTest, OpeningAgainClosesTheFirstFile) {
   FileReader reader;
   ASSERT_TRUE(reader.Open(path_.c_str()));
   ASSERT_TRUE(reader.Open(other.c_str()));
-  FileReader probe;
-  EXPECT_TRUE(probe.Open(path_.c_str()));  // released by the second Open
+  EXPECT_TRUE(testsupport::WriterHold(path_).held());  // released by the second Open
+  EXPECT_FALSE(testsupport::WriterHold(other).held());
 }
 
 TEST_F(FileReaderTest, SourcesReadSkipAndCountWhatRemains) {

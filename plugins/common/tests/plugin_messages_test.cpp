@@ -12,7 +12,7 @@ TEST(PluginMessages, EveryMessageDecodesToItsText) {
   testsupport::ExpectMessageEntry(#name, plugins::msg::name, bytes, text, &count);
   PLUGIN_MESSAGES(CHECK_MESSAGE)
 #undef CHECK_MESSAGE
-  EXPECT_EQ(count, 11);
+  EXPECT_EQ(count, 13);
 }
 
 }  // namespace

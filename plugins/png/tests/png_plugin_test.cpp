@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "plugins/common/byte_source.h"
+#include "plugins/common/file_reader.h"
 #include "plugins/common/plugin_api.h"
+#include "plugins/common/tests/temp_files.h"
+#include "plugins/common/tests/writer_hold.h"
 #include "plugins/png/messages.h"
 #include "plugins/png/png_decoder.h"
 #include "tests/support/cp932_decode.h"
@@ -281,6 +284,25 @@ TEST(PngPlugin, ExtensionAndFileExports) {
   EXPECT_EQ(std::string(texture->header->name), "png_plug");  // the first 8 bytes of the base name
   EXPECT_EQ(Texel32(texture, 0, 0), 0x090807FFu);
   DeleteDeliver(texture);
+}
+
+TEST(PngPlugin, ReadersShareAFileAndAWriterKeepsThemOut) {
+  testsupport::TempFiles files;
+  PngPicture picture;
+  picture.rows = {{9, 8, 7}};
+  const std::string path = files.Write("shared.png", Encode(picture));
+  {
+    FileReader reader;  // another reader at the same time
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    DELIVER* texture = oxImageToTexture(path.c_str());
+    ASSERT_NE(texture, nullptr);
+    DeleteDeliver(texture);
+  }
+  const testsupport::WriterHold writer(path);
+  ASSERT_TRUE(writer.held());
+  StdoutCapture capture;
+  EXPECT_EQ(oxImageToTexture(path.c_str()), nullptr);
+  EXPECT_EQ(capture.Finish(), "Cannot open \"" + path + "\": another program is writing it.\n");
 }
 
 TEST(PngPluginMessages, EveryMessageDecodesToItsText) {

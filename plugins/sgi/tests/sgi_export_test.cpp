@@ -7,6 +7,7 @@
 
 #include "plugins/common/tests/run_host.h"
 #include "plugins/common/tests/temp_files.h"
+#include "plugins/common/tests/writer_hold.h"
 #include "plugins/sgi/tests/sgi_builder.h"
 
 namespace {
@@ -44,6 +45,26 @@ TEST(SgiExport, AFileThatCannotBeOpenedGivesNullAndOneMessage) {
             "C\x83\x8B\x82\xF0\x8A"
             "J\x82\xAD\x82\xB1\x82\xC6\x82\xAA\x82\xC5\x82\xAB\x82\xDC\x82\xB9"
             "\x82\xF1\n"
+            "null\next sgi 1\n");
+}
+
+TEST(SgiExport, AFileAWriterHoldsGivesNullSayingItIsLocked) {
+  testsupport::TempFiles files;
+  testsupport::SgiHeader header;
+  const std::string path = files.Write("held.rgb", testsupport::PlainSgi(header, {7}));
+  const testsupport::WriterHold writer(path);
+  ASSERT_TRUE(writer.held());
+  const auto run = Host({"-l", path, "-e", "sgi"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output,
+            "\x91\xBC\x82\xCC\x83"
+            "v\x83\x8D\x83"
+            "O\x83\x89\x83\x80\x82\xAA\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x92\x86\x82\xCC\x82\xBD\x82\xDF\x81"
+            "A\x83"
+            "t\x83"
+            "@\x83"
+            "C\x83\x8B\x82\xF0\x8A"
+            "J\x82\xAD\x82\xB1\x82\xC6\x82\xAA\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n"
             "null\next sgi 1\n");
 }
 
