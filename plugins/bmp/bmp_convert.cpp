@@ -111,9 +111,9 @@ Result BmpToDeliver(BmpImage& image, ByteSource& source, const char* path) {
   }
 
   if (!IsDeliverUsable(deliver)) return Refuse(deliver);
-  // Only plain pixels are decoded; bit fields and the other compressions are
+  // Only plain pixels are decoded; other bit fields and compressions are
   // refused at every bit count, as they would decode to noise.
-  if (image.compression != 0) return Refuse(deliver);
+  if (!IsPlain(image)) return Refuse(deliver);
   if (!CopyRows(image, source, deliver)) {
     DeleteDeliver(deliver);
     support::PutMessage(msg::kBmpPixelsShort);

@@ -23,6 +23,9 @@ struct BmpImage {
   std::uint32_t compression = 0;
   std::uint32_t imageSize = 0;
   std::uint32_t coloursUsed = 0;
+  // Bit-field masks of red, green and blue, when the file has them.
+  bool hasMasks = false;
+  std::uint32_t masks[3] = {};
 
   // Colour table as read: blue, green, red per entry. `hasPalette` is set
   // when the texture's palette is to be written from the first
@@ -37,6 +40,10 @@ struct BmpImage {
   std::uint32_t pixelBytes = 0;
   Buffer band;
 };
+
+// Whether the pixels are stored as they are decoded: no compression, or
+// 24-bit bit fields with the usual red, green and blue masks.
+bool IsPlain(const BmpImage& image);
 
 // Whether the pixels are run-length coded (their size is the header's image
 // size then); such files are refused once read.

@@ -55,6 +55,11 @@ bool Fail(const char* message) {
   return false;
 }
 
+void KeepMasks(const std::uint8_t* masks, BmpImage* image) {
+  for (int i = 0; i < 3; ++i) image->masks[i] = Le32(masks + 4 * i);
+  image->hasMasks = true;
+}
+
 bool ReadInfoHeader(ByteSource& source, BmpImage* image, std::uint64_t* consumed) {
   std::uint8_t info[kInfoHeaderBytes] = {};
   if (!source.Read(kCoreHeaderBytes, info)) return Fail(msg::kBmpInfoHeaderShort);
@@ -81,7 +86,14 @@ bool ReadInfoHeader(ByteSource& source, BmpImage* image, std::uint64_t* consumed
   // Later header versions (108 or 124 bytes from today's editors) carry more
   // fields, masks included; the colour table follows the whole header.
   if (image->headerSize > kInfoHeaderBytes) {
-    const std::uint32_t rest = image->headerSize - kInfoHeaderBytes;
+    std::uint32_t rest = image->headerSize - kInfoHeaderBytes;
+    if (!IsOs2Header(image->headerSize) && rest >= kMaskBytes) {
+      std::uint8_t masks[kMaskBytes];
+      if (!source.Read(kMaskBytes, masks)) return Fail(msg::kBmpInfoHeaderShort);
+      KeepMasks(masks, image);
+      rest -= kMaskBytes;
+      *consumed += kMaskBytes;
+    }
     if (!source.Skip(rest)) return Fail(msg::kBmpInfoHeaderShort);
     *consumed += rest;
   }
@@ -120,8 +132,9 @@ bool ReadColourTable(ByteSource& source, BmpImage* image, std::uint64_t* consume
     if (!ReadColours(source, image, entries, entryBytes)) return Fail(msg::kBmpPaletteShort);
     *consumed += entries * entryBytes;
   } else if (image->compression == kCompressionBitFields && MasksFollowHeader(image->headerSize)) {
-    std::uint8_t masks[kMaskBytes];  // read past: no bit count decoded here uses them
+    std::uint8_t masks[kMaskBytes];
     if (!source.Read(kMaskBytes, masks)) return Fail(msg::kBmpMasksShort);
+    KeepMasks(masks, image);
     *consumed += kMaskBytes;
   }
   return true;
@@ -151,7 +164,7 @@ bool SkipToPixels(ByteSource& source, BmpImage* image, std::uint64_t consumed) {
 // compression is refused after reading.
 bool IsConverted(const BmpImage& image) {
   const unsigned bits = image.bitCount;
-  return (bits == 1 || bits == 4 || bits == 8 || bits == 24) && image.compression == 0;
+  return (bits == 1 || bits == 4 || bits == 8 || bits == 24) && IsPlain(image);
 }
 
 // Size of the pixel data. A size that cannot be represented (a negative
@@ -173,6 +186,16 @@ bool MeasurePixels(BmpImage* image) {
 }
 
 }  // namespace
+
+bool IsPlain(const BmpImage& image) {
+  // Masks that pick red, green and blue from their usual bytes describe plain
+  // 24-bit pixels; any other masks would need decoding that is not done here.
+  constexpr std::uint32_t kPlainMasks[3] = {0x00FF0000, 0x0000FF00, 0x000000FF};
+  if (image.compression == kCompressionBitFields) {
+    return image.bitCount == 24 && image.hasMasks && std::equal(image.masks, image.masks + 3, kPlainMasks);
+  }
+  return image.compression == 0;
+}
 
 bool IsRunLength(const BmpImage& image) {
   return image.compression == kCompressionRle8 || image.compression == kCompressionRle4 ||

@@ -171,6 +171,29 @@ TEST(BmpDecoder, WhatLiesBeforeThePixelsIsPassedOver) {
   }
 }
 
+// Bit fields with the usual masks are plain blue-green-red pixels, whether
+// the masks follow a 40-byte header or sit inside a later one; any other
+// masks are refused (see the refusals below).
+TEST(BmpDecoder, BitFieldsWithTheUsualMasksAreDecodedAsPlainPixels) {
+  const Bytes usualMasks = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0};
+  BmpFile after40;
+  after40.compression = 3;
+  after40.table = usualMasks;
+  after40.pixels = {0x10, 0x20, 0x30, 0x00};
+  BmpFile v5 = after40;
+  v5.headerSize = 124;
+  v5.table.clear();
+  Bytes v5Bytes = v5.Bytes();
+  std::copy(usualMasks.begin(), usualMasks.end(), v5Bytes.begin() + 14 + 40);
+  for (const Bytes& bytes : {after40.Bytes(), v5Bytes}) {
+    const Decoded d = Decode(bytes);
+    ExpectTexture(d, 1, 1, TEXELKIT_FMT_RGBA, TEXELKIT_SIZ_32, 4);
+    if (d.texture != nullptr) {
+      EXPECT_EQ(Texel32(d.texture.get(), 0, 0), 0x302010FFu);
+    }
+  }
+}
+
 // A 1-bit 3 × 2 image behind an info header of `headerSize` bytes, with its
 // two colours and the file header's pixel offset right.
 BmpFile OneBitBehindHeader(std::uint32_t headerSize) {
@@ -283,8 +306,11 @@ TEST(BmpDecoder, RefusalsGiveNullWithTheirExactMessages) {
       // No other compression decodes at 1 or 24 bits either.
       {"1 bit compression 3", With([](BmpFile& f) { f.bitCount = 1, f.compression = 3, f.table = Bytes(8); }).Bytes(),
        Outcome::kDone, ""},
-      {"24 bits compression 3 after its masks",
-       With([](BmpFile& f) { f.compression = 3, f.table = Bytes(12); }).Bytes(), Outcome::kDone, ""},
+      {"24 bits compression 3 with other masks",
+       With([](BmpFile& f) { f.compression = 3, f.table = {0, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF}; }).Bytes(),
+       Outcome::kDone, ""},
+      {"24 bits compression 3 in a 124-byte header without masks",
+       With([](BmpFile& f) { f.headerSize = 124, f.compression = 3; }).Bytes(), Outcome::kDone, ""},
       {"24 bits compression 4", With([](BmpFile& f) { f.compression = 4; }).Bytes(), Outcome::kDone, ""},
       {"OS/2 1 bit compression 3",
        With([](BmpFile& f) { f.headerSize = 64, f.bitCount = 1, f.compression = 3, f.table = Bytes(8); }).Bytes(),
