@@ -33,8 +33,8 @@ std::uint32_t Le32(const std::uint8_t* p) {
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-bool Fail(const char* message) {
-  if (message != nullptr) support::PutMessage(message);
+bool Fail(const support::Message& message) {
+  support::PutMessage(message);
   return false;
 }
 
