@@ -38,10 +38,6 @@ test: deps
 	cmake --build --preset asan
 	ctest --preset asan
 
-# The first thing to try: draws the bundled sample images (BMP, SGI, PNG),
-# converts them with glance to 4-bit colour-index textures, cut into 64x64
-# pieces, over a background, and says where the results are. glance prints in
-# CP932 by design; iconv shows it readably on a UTF-8 terminal.
 # The Windows builds, cross-compiled with mingw-w64: both presets with
 # warnings as errors (the 32-bit one is compiled and linked only, and its DLLs'
 # export tables checked); the 64-bit unit tests and an end-to-end run of
@@ -65,13 +61,16 @@ windows: deps deps-windows
 	[ -z "$(WINESERVER)" ] || WINEPREFIX=$(CURDIR)/build/mingw64/wine $(WINESERVER) -k 2>/dev/null || true; \
 	exit $$status
 
+# The first thing to try: draws the bundled sample images (BMP, SGI, PNG),
+# converts them with glance to 4-bit colour-index textures, cut into 64x64
+# pieces, over a background, and says where the results are. glance writes
+# straight to the terminal: on a UTF-8 terminal its texts come out in UTF-8.
+# A failure of glance fails the target.
 DEMO_DIR := demo-out
 demo: build
 	@mkdir -p $(DEMO_DIR)
 	@build/debug/bin/draw_samples $(DEMO_DIR)
-	@cd $(DEMO_DIR) && { ../build/debug/bin/glance -f CI -s 4 -w 64 -h 64 picture.png sprite.rgb sprite.bmp \
-	    -B backdrop.bmp; echo $$? >.glance-status; } | iconv -f CP932 -t UTF-8; \
-	  status=$$(cat .glance-status); rm -f .glance-status; [ "$$status" = 0 ] || exit $$status
+	@cd $(DEMO_DIR) && ../build/debug/bin/glance -f CI -s 4 -w 64 -h 64 picture.png sprite.rgb sprite.bmp -B backdrop.bmp
 	@echo
 	@echo "Texture bank: $(CURDIR)/$(DEMO_DIR)/out.bin"
 	@echo "Preview:      $(CURDIR)/$(DEMO_DIR)/out.png"

@@ -1,7 +1,10 @@
 // Every text glance prints, as CP932 bytes beside its readable form. The
-// bytes are what is printed; the readable text is checked against them by the
-// message test. Make the bytes of a new text with tools/cp932_literal.py.
+// bytes are what is printed, except on a UTF-8 terminal, which gets the
+// readable text (support/console.h); the message test checks the text against
+// the bytes. Make the bytes of a new text with tools/cp932_literal.py.
 #pragma once
+
+#include "support/message.h"
 
 // clang-format off
 #define GLANCE_MESSAGES(X) \
@@ -42,7 +45,7 @@
 // clang-format on
 
 namespace glance::msg {
-#define GLANCE_DEFINE_MESSAGE(name, text, bytes) inline constexpr char name[] = bytes;
+#define GLANCE_DEFINE_MESSAGE(name, text, bytes) inline constexpr support::Message name{text, bytes};
 GLANCE_MESSAGES(GLANCE_DEFINE_MESSAGE)
 #undef GLANCE_DEFINE_MESSAGE
 

@@ -3,6 +3,8 @@
 // these. "%s" and "%u" entries are printf formats.
 #pragma once
 
+#include "support/message.h"
+
 // clang-format off
 #define LOUPE_MESSAGES(X) \
   X(kUsage, "usage: loupe -o OUT BANK...\n", \
@@ -28,7 +30,7 @@
 // clang-format on
 
 namespace loupe::msg {
-#define LOUPE_DEFINE_MESSAGE(name, text, bytes) inline constexpr char name[] = bytes;
+#define LOUPE_DEFINE_MESSAGE(name, text, bytes) inline constexpr support::Message name{text, bytes};
 LOUPE_MESSAGES(LOUPE_DEFINE_MESSAGE)
 #undef LOUPE_DEFINE_MESSAGE
 }  // namespace loupe::msg

@@ -3,6 +3,8 @@
 // unchanged before these. "%s" and "%u" entries are printf formats.
 #pragma once
 
+#include "support/message.h"
+
 // clang-format off
 #define MORPH_MESSAGES(X) \
   X(kUsage, "usage: morph -f FMT -s BITS [-t C|I] [-w W] [-h H] [-B] -o OUT INPUT\n", \
@@ -44,7 +46,7 @@
 // clang-format on
 
 namespace morph::msg {
-#define MORPH_DEFINE_MESSAGE(name, text, bytes) inline constexpr char name[] = bytes;
+#define MORPH_DEFINE_MESSAGE(name, text, bytes) inline constexpr support::Message name{text, bytes};
 MORPH_MESSAGES(MORPH_DEFINE_MESSAGE)
 #undef MORPH_DEFINE_MESSAGE
 }  // namespace morph::msg

@@ -2,6 +2,8 @@
 // text itself).
 #pragma once
 
+#include "support/message.h"
+
 // clang-format off
 #define SAMPLES_MESSAGES(X) \
   X(kUsage, "usage: draw_samples FOLDER\n       draw_samples --photo SIZE FILE.png\n", \
@@ -15,7 +17,7 @@
 // clang-format on
 
 namespace samples::msg {
-#define SAMPLES_DEFINE_MESSAGE(name, text, bytes) inline constexpr char name[] = bytes;
+#define SAMPLES_DEFINE_MESSAGE(name, text, bytes) inline constexpr support::Message name{text, bytes};
 SAMPLES_MESSAGES(SAMPLES_DEFINE_MESSAGE)
 #undef SAMPLES_DEFINE_MESSAGE
 }  // namespace samples::msg

@@ -120,7 +120,7 @@ constexpr bool EveryRouteEnds() {
 static_assert(EveryRouteEnds());
 
 // The line each routine prints when its own step fails.
-constexpr const char* kCannotMake[TEXELKIT_TYPE_COUNT] = {
+constexpr support::Message kCannotMake[TEXELKIT_TYPE_COUNT] = {
     msg::kCannotMakeI4,       msg::kCannotMakeI8,       msg::kCannotMakeIA31,     msg::kCannotMakeIA44,
     msg::kCannotMakeIA88,     msg::kCannotMakeRGBA5551, msg::kCannotMakeRGBA8888, msg::kCannotMakeYUV,
     msg::kCannotMakeCI4_RGBA, msg::kCannotMakeCI8_RGBA, msg::kCannotMakeCI4_IA,   msg::kCannotMakeCI8_IA,

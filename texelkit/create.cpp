@@ -19,8 +19,8 @@ constexpr unsigned kMaxMipmapLevels = 7;
 constexpr std::uint64_t kMax32 = std::numeric_limits<std::uint32_t>::max();
 
 // Releases what the attempt allocated, flushes and answers null.
-DELIVER* Abandon(DELIVER* deliver, const char* message) {
-  if (message != nullptr) support::PutMessage(message);
+DELIVER* Abandon(DELIVER* deliver, const support::Message& message) {
+  support::PutMessage(message);
   DeleteDeliver(deliver);
   std::fflush(stdout);
   return nullptr;

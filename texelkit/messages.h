@@ -1,7 +1,10 @@
 // Every text the library prints, as CP932 bytes beside its readable form.
-// The bytes are what is printed; the readable text is checked against them by
-// the message test. Make the bytes of a new text with tools/cp932_literal.py.
+// The bytes are what is printed, except on a UTF-8 terminal, which gets the
+// readable text (support/console.h); the message test checks the text against
+// the bytes. Make the bytes of a new text with tools/cp932_literal.py.
 #pragma once
+
+#include "support/message.h"
 
 // clang-format off
 #define TEXELKIT_MESSAGES(X) \
@@ -60,7 +63,7 @@
 // clang-format on
 
 namespace texelkit::msg {
-#define TEXELKIT_DEFINE_MESSAGE(name, text, bytes) inline constexpr char name[] = bytes;
+#define TEXELKIT_DEFINE_MESSAGE(name, text, bytes) inline constexpr support::Message name{text, bytes};
 TEXELKIT_MESSAGES(TEXELKIT_DEFINE_MESSAGE)
 #undef TEXELKIT_DEFINE_MESSAGE
 }  // namespace texelkit::msg

@@ -26,7 +26,7 @@ std::uint8_t Cell(unsigned fmt, unsigned siz) {
   return kTypeByFmtSiz[fmt][siz];
 }
 
-bool Fail(const char* message) {
+bool Fail(const support::Message& message) {
   support::PutMessage(message);
   return false;
 }

@@ -322,7 +322,7 @@ inline std::string ViewerLines(const std::string& output, const std::vector<std:
 }
 
 inline std::string UsageText() {
-  std::string usage = glance::msg::kUsage;
+  std::string usage(glance::msg::kUsage);
   usage.replace(usage.find("%s"), 2, "1.020");
   return usage;
 }

@@ -50,8 +50,8 @@ bool IsOs2Header(std::uint32_t size) {
          size != kMasksHeaderBytes && size != kAlphaMaskHeaderBytes;
 }
 
-bool Fail(const char* message) {
-  if (message != nullptr) support::PutMessage(message);
+bool Fail(const support::Message& message) {
+  support::PutMessage(message);
   return false;
 }
 

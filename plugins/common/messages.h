@@ -1,8 +1,11 @@
 // Every text the loader plug-ins print, as CP932 bytes beside its readable
-// form. The bytes are what is printed; the message test checks the readable
-// text against them. Make the bytes of a new text with tools/cp932_literal.py.
+// form. The bytes are what is printed, except on a UTF-8 terminal, which gets
+// the readable text (support/console.h); the message test checks the text
+// against the bytes. Make the bytes of a new text with tools/cp932_literal.py.
 // "%s" entries are printf formats that take the path as it was passed in.
 #pragma once
+
+#include "support/message.h"
 
 // clang-format off
 #define PLUGIN_MESSAGES(X) \
@@ -29,7 +32,7 @@
 // clang-format on
 
 namespace plugins::msg {
-#define PLUGIN_DEFINE_MESSAGE(name, text, bytes) inline constexpr char name[] = bytes;
+#define PLUGIN_DEFINE_MESSAGE(name, text, bytes) inline constexpr support::Message name{text, bytes};
 PLUGIN_MESSAGES(PLUGIN_DEFINE_MESSAGE)
 #undef PLUGIN_DEFINE_MESSAGE
 }  // namespace plugins::msg

@@ -3,6 +3,8 @@
 // path as it was passed in, a second one libpng's own reason.
 #pragma once
 
+#include "support/message.h"
+
 // clang-format off
 #define PNG_PLUGIN_MESSAGES(X) \
   X(kPngCannotOpen, "Cannot open \"%s\".\n", \
@@ -20,7 +22,7 @@
 // clang-format on
 
 namespace plugins::png_msg {
-#define PNG_DEFINE_MESSAGE(name, text, bytes) inline constexpr char name[] = bytes;
+#define PNG_DEFINE_MESSAGE(name, text, bytes) inline constexpr support::Message name{text, bytes};
 PNG_PLUGIN_MESSAGES(PNG_DEFINE_MESSAGE)
 #undef PNG_DEFINE_MESSAGE
 }  // namespace plugins::png_msg

@@ -208,8 +208,8 @@ TEST(ChangeType, FailingStepPrintsItsRoutesLine) {
        std::string(msg::kNoTexelMemory) + msg::kAddressNull + msg::kBadRequest + msg::kCannotMakeRGBA8888},
       {YUV, RGBA8888, 136, std::string(msg::kNoTexelMemory) + msg::kAddressNull + msg::kBadRequest},
       {YUV, CI4_RGBA, 136, std::string(msg::kNoTexelMemory) + msg::kAddressNull + msg::kBadRequest},
-      {RGBA8888, CI8_RGBA, 65536 * 4, msg::kCannotMakeCI8_RGBA},  // the count table
-      {RGBA5551, CI4_IA, 512 * 4, msg::kCannotMakeCI4_IA},        // the intensity box queue
+      {RGBA8888, CI8_RGBA, 65536 * 4, std::string(msg::kCannotMakeCI8_RGBA)},  // the count table
+      {RGBA5551, CI4_IA, 512 * 4, std::string(msg::kCannotMakeCI4_IA)},        // the intensity box queue
       // A palette that cannot be had has no message of its own.
       {I8, CI8_IA, 512, std::string(msg::kAddressNull) + msg::kBadRequest + msg::kCannotMakeCI8_IA},
   };

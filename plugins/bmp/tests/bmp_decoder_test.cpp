@@ -278,7 +278,7 @@ struct Refusal {
   const char* what;
   Bytes bytes;
   Outcome outcome;
-  std::string output;
+  const char* output;  // the bytes printed
 };
 
 BmpFile With(void (*change)(BmpFile&)) {
