@@ -132,10 +132,10 @@ TEST(LoupeAssemble, PiecesMustFillTheImageTheirPlacesSpan) {
   Extent(tiled, &w, &h);
   EXPECT_EQ(w * h, 6u);
   EXPECT_EQ(CoveredArea(tiled), 6u);
-  const std::vector<const bank::Entry*> far = {&bank.entries()[3]};
-  Extent(far, &w, &h);
+  const std::vector<const bank::Entry*> distant = {&bank.entries()[3]};
+  Extent(distant, &w, &h);
   EXPECT_EQ(w * h, std::uint64_t{1} << 28);
-  EXPECT_EQ(CoveredArea(far), 1u);
+  EXPECT_EQ(CoveredArea(distant), 1u);
 }
 
 TEST(LoupePanel, CheckerboardOrTiledBackgrounds) {
