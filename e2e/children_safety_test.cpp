@@ -68,6 +68,9 @@ pid_t Start(const fs::path& folder, const std::string& program, const std::vecto
     if (chdir(folder.c_str()) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0 || setrlimit(RLIMIT_FSIZE, &size) != 0) {
       _exit(127);
     }
+    // As from an interactive shell, even when this test runs where these
+    // are ignored (a background job ignores SIGINT).
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal, SIG_DFL);
     if (traced) {
       ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
       raise(SIGSTOP);

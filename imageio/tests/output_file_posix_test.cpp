@@ -275,6 +275,7 @@ TEST_F(OutputFileTest, InterruptsRemovePartialFilesAndEndByTheSameSignal) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
     SCOPED_TRACE(signal);
     const int status = InChild([&] {
+      std::signal(signal, SIG_DFL);  // as in a program started from a shell, not a background job
       RemovePartialsOnInterrupt();
       OutputFile bank, preview;
       std::string reason;
