@@ -2,7 +2,6 @@
 // full before anything is allocated for it.
 #include "bank/bank.h"
 
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -137,30 +136,6 @@ bool ParseBank(const std::uint8_t* data, std::size_t size, Bank* out, std::strin
   }
   out->Append(std::move(bank));
   return true;
-}
-
-bool ReadBankFile(const char* path, Bank* out, std::string* reason) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) {
-    *reason = Format(msg::kReadFailed, std::strerror(errno));
-    return false;
-  }
-  std::vector<std::uint8_t> bytes;
-  bool ok = true;
-  if (std::fseek(file, 0, SEEK_END) != 0) ok = false;
-  const long length = ok ? std::ftell(file) : -1;
-  if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) ok = false;
-  if (ok) {
-    // Read in slices so that a size reported wrongly cannot overrun the buffer.
-    bytes.reserve(static_cast<std::size_t>(length));
-    std::uint8_t slice[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(slice, 1, sizeof slice, file)) > 0) bytes.insert(bytes.end(), slice, slice + got);
-    if (std::ferror(file)) ok = false;
-  }
-  if (!ok) *reason = Format(msg::kReadFailed, std::strerror(errno));
-  std::fclose(file);
-  return ok && ParseBank(bytes.data(), bytes.size(), out, reason);
 }
 
 }  // namespace bank

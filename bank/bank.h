@@ -49,8 +49,9 @@ class Bank {
 // outside [data, data + size).
 bool ParseBank(const std::uint8_t* data, std::size_t size, Bank* out, std::string* reason);
 
-// Reads and parses the file at `path`; false with *reason as above, or with
-// the system's reason when the file cannot be read.
+// Reads and parses the file at `path`; false with *reason as above, with the
+// system's reason when the file cannot be read, or with what it is when it is
+// no regular file (a folder, a device, a named pipe), before anything is read.
 bool ReadBankFile(const char* path, Bank* out, std::string* reason);
 
 // Writes the bank to `out`. Refuses (false, *reason set, nothing written)

@@ -48,7 +48,19 @@
   X(kReadFailed, "it cannot be read: %s", \
     "it cannot be read: %s") \
   X(kTooLarge, "it is too large to read", \
-    "it is too large to read")
+    "it is too large to read") \
+  X(kIsFolder, "it is a folder", \
+    "it is a folder") \
+  X(kIsDevice, "it is a device, not a file", \
+    "it is a device, not a file") \
+  X(kIsPipe, "it is a named pipe, not a file", \
+    "it is a named pipe, not a file") \
+  X(kIsSocket, "it is a socket, not a file", \
+    "it is a socket, not a file") \
+  X(kNotRegular, "it is not a regular file", \
+    "it is not a regular file") \
+  X(kChanged, "it changed while it was read", \
+    "it changed while it was read")
 // clang-format on
 
 namespace bank::msg {

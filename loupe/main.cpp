@@ -1,21 +1,24 @@
 // loupe: the viewer that glance runs last.
 //
-//   loupe -o OUT BANK...
+//   loupe -o OUT [--] BANK...
 //
 // Writes OUT as one texture bank holding every texture of the banks in order,
 // and beside it a PNG preview (OUT with the extension .png): each ordinary
 // input decoded back to RGBA8888, its pieces in place, over the background
 // inputs tiled and a checkerboard that shows transparency, inputs side by
-// side. Every failure prints one line and ends with status 1.
+// side. The bank and its preview are one result: both are written completely
+// before either replaces its old file, so a failure leaves the old pair.
+// Every failure prints one line and ends with status 1.
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "bank/bank.h"
 #include "imageio/output_file.h"
+#include "imageio/partial_cleanup.h"
 #include "imageio/png_writer.h"
+#include "loupe/arguments.h"
 #include "loupe/messages.h"
 #include "loupe/preview.h"
 #include "support/console.h"
@@ -30,40 +33,17 @@ struct Input {
   const bank::Entry* first = nullptr;
 };
 
-bool ParseArguments(int argc, char** argv, std::string* out, std::vector<std::string>* banks) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
-      *out = argv[++i];
-    } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-      support::PrintMessage(loupe::msg::kUnknownOption, argv[i]);
-      return false;
-    } else {
-      banks->push_back(argv[i]);
-    }
-  }
-  if (out->empty() || banks->empty()) {
-    support::PutMessage(loupe::msg::kMissingArguments);
-    support::PutMessage(loupe::msg::kUsage);
-    return false;
-  }
-  return true;
-}
-
-bool WriteFile(const std::string& path, bool (*write)(std::FILE*, const void*, std::string*), const void* what) {
-  imageio::OutputFile file;
-  std::string reason;
-  if (file.Open(path, &reason) && write(file.stream(), what, &reason) && file.Commit(&reason)) return true;
+// Prints why `path` cannot be written; answers the failure status.
+int WriteFailed(const std::string& path, const std::string& reason) {
   support::PrintMessage(loupe::msg::kCannotWrite, path.c_str(), reason.c_str());
+  return 1;
+}
+
+bool OpenOutput(imageio::OutputFile* file, const std::string& path) {
+  std::string reason;
+  if (file->Open(path, &reason)) return true;
+  WriteFailed(path, reason);
   return false;
-}
-
-bool WriteBankTo(std::FILE* out, const void* bank, std::string* reason) {
-  return bank::WriteBank(out, *static_cast<const bank::Bank*>(bank), reason);
-}
-
-bool WritePngTo(std::FILE* out, const void* image, std::string* reason) {
-  const auto& i = *static_cast<const loupe::Image*>(image);
-  return imageio::WritePngRgba(out, i.width, i.height, i.rgba.data(), reason);
 }
 
 // Assembles one input; prints the failure naming its texture in OUT.
@@ -73,6 +53,18 @@ bool Assemble(const Input& input, const std::vector<const bank::Entry*>& entries
   // The failed texture's number counts from its bank's first texture.
   const auto index = static_cast<std::size_t>(entries[failed] - input.first);
   support::PrintMessage(loupe::msg::kCannotDecode, static_cast<unsigned>(index), input.path.c_str());
+  return false;
+}
+
+// The entries of one input must fill the image their places span.
+bool FillsItsExtent(const Input& input, const std::vector<const bank::Entry*>& entries) {
+  std::uint64_t width = 0, height = 0;
+  loupe::Extent(entries, &width, &height);
+  const std::uint64_t covered = loupe::CoveredArea(entries);
+  // Both sides of the extent are below 2^32, so the area fits in 64 bits.
+  if (covered >= width * height) return true;
+  support::PrintMessage(loupe::msg::kSparseInput, input.path.c_str(), static_cast<unsigned long long>(covered),
+                        static_cast<unsigned long long>(width), static_cast<unsigned long long>(height));
   return false;
 }
 
@@ -101,9 +93,9 @@ int Run(const std::string& out, const std::vector<std::string>& paths) {
       (e.background ? inputs[k].background : inputs[k].ordinary).push_back(&e);
     }
   }
-
-  if (!WriteFile(out, WriteBankTo, &all)) return 1;
-  support::PrintMessage(loupe::msg::kWroteBank, static_cast<unsigned>(all.entries().size()), out.c_str());
+  for (const Input& input : inputs) {
+    if (!FillsItsExtent(input, input.ordinary) || !FillsItsExtent(input, input.background)) return 1;
+  }
 
   // Inputs with ordinary textures make the panels; with none at all, the
   // backgrounds are shown on their own.
@@ -126,6 +118,13 @@ int Run(const std::string& out, const std::vector<std::string>& paths) {
     return 1;
   }
 
+  // Both names are checked (and their partial files made) before the work.
+  imageio::OutputFile bankFile, previewFile;
+  const std::string previewPath = loupe::PreviewPath(out);
+  if (!OpenOutput(&bankFile, out) || !OpenOutput(&previewFile, previewPath)) return 1;
+  std::string reason;
+  if (!bank::WriteBank(bankFile.stream(), all, &reason) || !bankFile.Finish(&reason)) return WriteFailed(out, reason);
+
   std::vector<loupe::Image> backgrounds;
   if (anyOrdinary) {
     for (const Input& input : inputs) {
@@ -143,8 +142,15 @@ int Run(const std::string& out, const std::vector<std::string>& paths) {
     panels.push_back(loupe::Panel(image, backgrounds));
   }
   const loupe::Image preview = loupe::SideBySide(panels);
-  const std::string previewPath = loupe::PreviewPath(out);
-  if (!WriteFile(previewPath, WritePngTo, &preview)) return 1;
+  if (!imageio::WritePngRgba(previewFile.stream(), preview.width, preview.height, preview.rgba.data(), &reason) ||
+      !previewFile.Finish(&reason)) {
+    return WriteFailed(previewPath, reason);
+  }
+
+  // Both are complete: only now does either replace its old file.
+  if (!bankFile.PutInPlace(&reason)) return WriteFailed(out, reason);
+  support::PrintMessage(loupe::msg::kWroteBank, static_cast<unsigned>(all.entries().size()), out.c_str());
+  if (!previewFile.PutInPlace(&reason)) return WriteFailed(previewPath, reason);
   support::PrintMessage(loupe::msg::kWrotePreview, previewPath.c_str());
   return 0;
 }
@@ -152,9 +158,10 @@ int Run(const std::string& out, const std::vector<std::string>& paths) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  imageio::RemovePartialsOnInterrupt();
   std::string out;
   std::vector<std::string> banks;
-  if (!ParseArguments(argc, argv, &out, &banks)) return 1;
+  if (!loupe::ParseArguments(argc, argv, &out, &banks)) return 1;
   try {
     return Run(out, banks);
   } catch (const std::bad_alloc&) {

@@ -7,8 +7,8 @@
 
 // clang-format off
 #define LOUPE_MESSAGES(X) \
-  X(kUsage, "usage: loupe -o OUT BANK...\n", \
-    "usage: loupe -o OUT BANK...\n") \
+  X(kUsage, "usage: loupe -o OUT [--] BANK...\nThe first argument that is no option, or that follows --, and all after it are banks.\n", \
+    "usage: loupe -o OUT [--] BANK...\nThe first argument that is no option, or that follows --, and all after it are banks.\n") \
   X(kUnknownOption, "loupe: unknown option \"%s\".\n", \
     "loupe: unknown option \"%s\".\n") \
   X(kMissingArguments, "loupe: -o and at least one texture bank are needed.\n", \
@@ -21,6 +21,8 @@
     "loupe: cannot decode texture %u of \"%s\" for the preview.\n") \
   X(kPreviewTooLarge, "loupe: the preview would be %llu by %llu pixels, more than %llu pixels in all.\n", \
     "loupe: the preview would be %llu by %llu pixels, more than %llu pixels in all.\n") \
+  X(kSparseInput, "loupe: the textures of \"%s\" cover %llu pixels, too few to fill the %llu by %llu image their places span.\n", \
+    "loupe: the textures of \"%s\" cover %llu pixels, too few to fill the %llu by %llu image their places span.\n") \
   X(kNoMemory, "loupe: not enough memory for the preview.\n", \
     "loupe: not enough memory for the preview.\n") \
   X(kWroteBank, "loupe: %u textures written to %s\n", \

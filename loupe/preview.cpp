@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "support/checked_math.h"
 #include "support/output_names.h"
 
 namespace loupe {
@@ -48,6 +49,16 @@ void Extent(const std::vector<const bank::Entry*>& entries, std::uint64_t* width
     *width = std::max<std::uint64_t>(*width, std::uint64_t{e->x} + e->texture->header->width);
     *height = std::max<std::uint64_t>(*height, std::uint64_t{e->y} + e->texture->header->height);
   }
+}
+
+std::uint64_t CoveredArea(const std::vector<const bank::Entry*>& entries) {
+  std::uint64_t area = 0;
+  for (const bank::Entry* e : entries) {
+    // Width and height are below 2^32, so their product fits in 64 bits.
+    const std::uint64_t texels = std::uint64_t{e->texture->header->width} * e->texture->header->height;
+    if (!support::CheckedAdd(area, texels, &area)) return UINT64_MAX;
+  }
+  return area;
 }
 
 bool AssembleInput(const std::vector<const bank::Entry*>& entries, Image* image, std::size_t* failed) {

@@ -39,6 +39,12 @@ void Over(const std::uint8_t* src, std::uint8_t* dst);
 // Width and height of the smallest image that holds every entry in place.
 void Extent(const std::vector<const bank::Entry*>& entries, std::uint64_t* width, std::uint64_t* height);
 
+// The texels of all entries together (at most UINT64_MAX). Pieces cut from
+// one image fill it without gaps, so they cover at least the area of their
+// extent; fewer means places that no image of that size could have given
+// them, and a preview far larger than the textures themselves.
+std::uint64_t CoveredArea(const std::vector<const bank::Entry*>& entries);
+
 // The entries of one input put together: an image as large as their extent,
 // transparent where no piece lies. Each texture is decoded through
 // ChangeType to RGBA8888 (as it is when already of that type). False when a

@@ -1,16 +1,16 @@
 // morph: converts one image file into a texture bank.
 //
-//   morph -f FMT -s BITS [-t C|I] [-w W] [-h H] [-B] -o OUT INPUT
+//   morph -f FMT -s BITS [-t C|I] [-w W] [-h H] [-B] -o OUT [--] INPUT
 //
-// The image is read by the first plug-in beside the program that claims its
-// extension, converted to the texel type that FMT, BITS and the palette type
-// name, cut into pieces when -w or -h is given, and written to OUT. OUT
-// appears only when it is complete; every failure prints one line and ends
-// with status 1.
+// INPUT is always the last argument (see options.h). The image is read by the first plug-in beside the program that
+// claims its extension, converted to the texel type that FMT, BITS and the palette type name, cut into pieces when -w
+// or -h is given, and written to OUT. OUT appears only when it is complete, and an interrupted run removes what it had
+// written; every failure prints one line and ends with status 1.
 #include <string>
 
 #include "bank/bank.h"
 #include "imageio/output_file.h"
+#include "imageio/partial_cleanup.h"
 #include "morph/messages.h"
 #include "morph/options.h"
 #include "morph/pieces.h"
@@ -103,6 +103,7 @@ int Run(const morph::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  imageio::RemovePartialsOnInterrupt();
   morph::Options options;
   if (!morph::ParseOptions(argc, argv, &options)) return 1;
   return Run(options);

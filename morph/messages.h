@@ -7,8 +7,8 @@
 
 // clang-format off
 #define MORPH_MESSAGES(X) \
-  X(kUsage, "usage: morph -f FMT -s BITS [-t C|I] [-w W] [-h H] [-B] -o OUT INPUT\n", \
-    "usage: morph -f FMT -s BITS [-t C|I] [-w W] [-h H] [-B] -o OUT INPUT\n") \
+  X(kUsage, "usage: morph -f FMT -s BITS [-t C|I] [-w W] [-h H] [-B] -o OUT [--] INPUT\nINPUT is always the last argument, even when it begins with \"-\".\n", \
+    "usage: morph -f FMT -s BITS [-t C|I] [-w W] [-h H] [-B] -o OUT [--] INPUT\nINPUT is always the last argument, even when it begins with \"-\".\n") \
   X(kUnknownOption, "morph: unknown option \"%s\".\n", \
     "morph: unknown option \"%s\".\n") \
   X(kMissingValue, "morph: option %s needs a value.\n", \

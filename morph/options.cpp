@@ -56,15 +56,20 @@ bool ParsePieceSize(const char* text, std::uint32_t* size) {
 
 bool ParseOptions(int argc, const char* const* argv, Options* options) {
   bool haveFormat = false, haveBits = false, paletteIntensity = false;
-  for (int i = 1; i < argc; ++i) {
+  // The input is the last argument whatever it looks like: glance puts the
+  // file name there, and a name such as "-B" must not be read as an option.
+  const int last = argc - 1;
+  if (last >= 1) options->input = argv[last];
+  bool optionsEnded = false;
+  for (int i = 1; i < last; ++i) {
     const char* arg = argv[i];
-    if (arg[0] != '-' || arg[1] == '\0') {
-      if (!options->input.empty()) {
-        support::PrintMessage(msg::kExtraInput, arg);
-        return false;
-      }
-      options->input = arg;
+    if (!optionsEnded && std::strcmp(arg, "--") == 0) {
+      optionsEnded = true;
       continue;
+    }
+    if (optionsEnded || arg[0] != '-' || arg[1] == '\0') {
+      support::PrintMessage(msg::kExtraInput, arg);
+      return false;
     }
     if (std::strcmp(arg, "-B") == 0) {
       options->background = true;
@@ -75,7 +80,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* options) {
       support::PrintMessage(msg::kUnknownOption, arg);
       return false;
     }
-    if (i + 1 >= argc) {
+    if (i + 1 >= last) {  // the last argument is the input, never a value
       support::PrintMessage(msg::kMissingValue, arg);
       return false;
     }

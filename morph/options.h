@@ -20,7 +20,10 @@ struct Options {
 // Reads argv[1..argc-1]. -f FMT (RGBA, YUV, CI, IA, I), -s BITS (4, 8, 16,
 // 32), -t C|I (colour or intensity palette for CI; colour by default), -w W
 // and -h H (0 to 65535), -B (a background input), -o OUT and exactly one input.
-// False after printing the reason (and the usage when something is missing).
+// The input is always the last argument, even when it begins with "-"; "--"
+// ends the options, so anything between it and the last argument is one
+// input too many. Option values are taken as they are. False after printing
+// the reason (and the usage when something is missing).
 bool ParseOptions(int argc, const char* const* argv, Options* options);
 
 }  // namespace morph

@@ -1,17 +1,13 @@
-// The PNG writer read back with libpng, and files that appear only when
-// complete.
+// The PNG writer read back with libpng, and the message table.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "imageio/messages.h"
-#include "imageio/output_file.h"
 #include "imageio/png_writer.h"
 #include "tests/support/cp932_decode.h"
 
@@ -73,60 +69,6 @@ TEST(PngWriter, RefusesImpossibleSizes) {
   EXPECT_FALSE(WritePngRgba(file, 1, 0x80000000u, pixel, &reason));
   EXPECT_EQ(std::ftell(file), 0);
   std::fclose(file);
-}
-
-class OutputFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char name[] = "/tmp/imageio_test.XXXXXX";
-    folder_ = mkdtemp(name);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::size_t FileCount() const {
-    return static_cast<std::size_t>(
-        std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()));
-  }
-  std::filesystem::path folder_;
-};
-
-TEST_F(OutputFileTest, AppearsOnlyWhenCommitted) {
-  const std::string path = (folder_ / "out.bin").string();
-  std::string reason;
-  {
-    OutputFile file;
-    ASSERT_TRUE(file.Open(path, &reason)) << reason;
-    std::fputs("partial", file.stream());
-    EXPECT_FALSE(std::filesystem::exists(path));
-  }  // never committed
-  EXPECT_EQ(FileCount(), 0u);
-
-  OutputFile file;
-  ASSERT_TRUE(file.Open(path, &reason)) << reason;
-  std::fputs("whole", file.stream());
-  ASSERT_TRUE(file.Commit(&reason)) << reason;
-  EXPECT_EQ(std::filesystem::file_size(path), 5u);
-  EXPECT_EQ(FileCount(), 1u);
-  struct stat info {};
-  ASSERT_EQ(stat(path.c_str(), &info), 0);
-  const mode_t mask = umask(0);
-  umask(mask);
-  EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
-}
-
-TEST_F(OutputFileTest, ReplacesAnOldFileAndReportsMissingFolders) {
-  const std::string path = (folder_ / "out.bin").string();
-  std::string reason;
-  for (const char* text : {"first", "second!"}) {
-    OutputFile file;
-    ASSERT_TRUE(file.Open(path, &reason));
-    std::fputs(text, file.stream());
-    ASSERT_TRUE(file.Commit(&reason));
-  }
-  EXPECT_EQ(std::filesystem::file_size(path), 7u);
-
-  OutputFile missing;
-  EXPECT_FALSE(missing.Open((folder_ / "no" / "out.bin").string(), &reason));
-  EXPECT_EQ(reason, "cannot create a file beside it: No such file or directory");
 }
 
 TEST(ImageioMessages, EveryMessageDecodesToItsText) {

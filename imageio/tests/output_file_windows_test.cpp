@@ -1,17 +1,35 @@
 // Files that appear only when complete, on Windows: nothing under the name
-// until Commit, an old file replaced in one step, a missing folder reported.
+// until put in place, the partial file beside it, an old file replaced in
+// one step, folders and devices refused, stale and live partial files, and
+// the MAX_PATH limit.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "imageio/output_file.h"
+#include "support/output_names.h"
 
 namespace imageio {
 namespace {
+
+std::string Contents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string WriteOutput(const std::string& path, const std::string& text) {
+  OutputFile file;
+  std::string reason;
+  if (!file.Open(path, &reason)) return reason;
+  std::fputs(text.c_str(), file.stream());
+  if (!file.Commit(&reason)) return reason;
+  return "";
+}
 
 class OutputFileTest : public ::testing::Test {
  protected:
@@ -27,44 +45,86 @@ class OutputFileTest : public ::testing::Test {
     return static_cast<std::size_t>(
         std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()));
   }
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
   std::filesystem::path folder_;
 };
 
-TEST_F(OutputFileTest, AppearsOnlyWhenCommitted) {
-  const std::string path = (folder_ / "out.bin").string();
+TEST_F(OutputFileTest, AppearsOnlyWhenPutInPlace) {
+  const std::string path = Path("out.bin");
   std::string reason;
   {
     OutputFile file;
     ASSERT_TRUE(file.Open(path, &reason)) << reason;
+    EXPECT_EQ(file.partial(), Path(".out.bin~"));
     std::fputs("partial\n", file.stream());
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_EQ(FileCount(), 1u);  // the temporary
-  }                              // never committed
+    EXPECT_TRUE(std::filesystem::exists(Path(".out.bin~")));
+    EXPECT_EQ(FileCount(), 1u);
+  }  // never put in place
   EXPECT_EQ(FileCount(), 0u);
 
   OutputFile file;
   ASSERT_TRUE(file.Open(path, &reason)) << reason;
   std::fputs("whole\n", file.stream());  // binary: no "\r" is added
-  ASSERT_TRUE(file.Commit(&reason)) << reason;
+  ASSERT_TRUE(file.Finish(&reason)) << reason;
+  EXPECT_FALSE(std::filesystem::exists(path));
+  ASSERT_TRUE(file.PutInPlace(&reason)) << reason;
   EXPECT_EQ(std::filesystem::file_size(path), 6u);
   EXPECT_EQ(FileCount(), 1u);
 }
 
 TEST_F(OutputFileTest, ReplacesAnOldFileAndReportsMissingFolders) {
-  const std::string path = (folder_ / "out.bin").string();
-  std::string reason;
-  for (const char* text : {"first", "second!"}) {
-    OutputFile file;
-    ASSERT_TRUE(file.Open(path, &reason)) << reason;
-    std::fputs(text, file.stream());
-    ASSERT_TRUE(file.Commit(&reason)) << reason;
-  }
-  EXPECT_EQ(std::filesystem::file_size(path), 7u);
+  const std::string path = Path("out.bin");
+  EXPECT_EQ(WriteOutput(path, "first"), "");
+  EXPECT_EQ(WriteOutput(path, "second!"), "");
+  EXPECT_EQ(Contents(path), "second!");
+  EXPECT_EQ(FileCount(), 1u);
+  EXPECT_EQ(WriteOutput(Path("no\\out.bin"), "x"), "cannot create a file beside it: system error 3");
+}
+
+TEST_F(OutputFileTest, FoldersAndDevicesAreRefused) {
+  std::filesystem::create_directory(folder_ / "dir");
+  EXPECT_EQ(WriteOutput(Path("dir"), "x"), "it is a folder");
+  EXPECT_EQ(WriteOutput("NUL", "x"), "it is a device, not a file");
+  EXPECT_EQ(FileCount(), 1u);
+  EXPECT_TRUE(std::filesystem::is_empty(folder_ / "dir"));
+}
+
+TEST_F(OutputFileTest, StalePartialIsTakenOverAndLiveOneRefused) {
+  std::ofstream(Path(".out.bin~")) << "left by a killed run";
+  EXPECT_EQ(WriteOutput(Path("out.bin"), "new"), "");
+  EXPECT_EQ(Contents(Path("out.bin")), "new");
   EXPECT_EQ(FileCount(), 1u);
 
-  OutputFile missing;
-  EXPECT_FALSE(missing.Open((folder_ / "no" / "out.bin").string(), &reason));
-  EXPECT_EQ(reason, "cannot create a file beside it: system error 3");  // ERROR_PATH_NOT_FOUND
+  OutputFile first;
+  std::string reason;
+  ASSERT_TRUE(first.Open(Path("out.bin"), &reason)) << reason;
+  OutputFile second;
+  EXPECT_FALSE(second.Open(Path("out.bin"), &reason));
+  EXPECT_EQ(reason, "another program is writing it (its partial file " + Path(".out.bin~") + " is in use)");
+  std::fputs("first", first.stream());
+  ASSERT_TRUE(first.Commit(&reason)) << reason;
+  EXPECT_EQ(Contents(Path("out.bin")), "first");
+
+  std::filesystem::create_directory(folder_ / ".dir.bin~");
+  EXPECT_EQ(WriteOutput(Path("dir.bin"), "x"), Path(".dir.bin~") + " is in the way and is not a partial file");
+}
+
+TEST_F(OutputFileTest, PathsUpToMaxPath) {
+  const std::string head = Path("");
+  ASSERT_LT(head.size(), support::kMaxPathBytes - 10);
+  // A path of 259 bytes, the most the byte-string functions take.
+  const std::string name(support::kMaxPathBytes - head.size(), 'n');
+  OutputFile file;
+  std::string reason;
+  ASSERT_TRUE(file.Open(head + name, &reason)) << reason;
+  EXPECT_EQ(file.partial(), support::PartialPathFor(head + name));
+  EXPECT_LE(file.partial().size(), support::kMaxPathBytes);
+  std::fputs("long", file.stream());
+  ASSERT_TRUE(file.Commit(&reason)) << reason;
+  EXPECT_EQ(Contents(head + name), "long");
+  EXPECT_EQ(WriteOutput(head + name + "x", "x"), "the path is longer than 259 bytes");
+  EXPECT_EQ(FileCount(), 1u);
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
-// The preview's parts: compositing, pieces put back in place, backgrounds
-// tiled, inputs side by side, and the preview's file name.
+// The command line and the preview's parts: compositing, pieces put back in
+// place and the area they must fill, backgrounds tiled, inputs side by side,
+// and the preview's file name.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "loupe/arguments.h"
 #include "loupe/messages.h"
 #include "loupe/preview.h"
 #include "tests/support/cp932_decode.h"
+#include "tests/support/stdout_capture.h"
 
 namespace loupe {
 namespace {
@@ -21,6 +24,56 @@ Image Solid(std::uint32_t w, std::uint32_t h, std::vector<std::uint8_t> rgba) {
   Image image{w, h, {}};
   for (std::uint32_t i = 0; i < w * h; ++i) image.rgba.insert(image.rgba.end(), rgba.begin(), rgba.end());
   return image;
+}
+
+bool Parse(std::vector<const char*> args, std::string* out, std::vector<std::string>* banks, std::string* printed) {
+  args.insert(args.begin(), "loupe");
+  testsupport::StdoutCapture capture;
+  const bool ok = ParseArguments(static_cast<int>(args.size()), args.data(), out, banks);
+  *printed = capture.Finish();
+  return ok;
+}
+
+TEST(LoupeArguments, BanksFromTheFirstThatIsNoOptionOrAfterTheDoubleDash) {
+  using Banks = std::vector<std::string>;
+  const struct {
+    std::vector<const char*> args;
+    const char* out;
+    Banks banks;
+  } cases[] = {
+      {{"-o", "out.bin", "a.rpz", "b.rpz"}, "out.bin", {"a.rpz", "b.rpz"}},  // what glance passes
+      {{"-o", "out.bin", "a.rpz", "-o", "-x.rpz"}, "out.bin", {"a.rpz", "-o", "-x.rpz"}},
+      {{"-o", "out.bin", "--", "-a.rpz", "--"}, "out.bin", {"-a.rpz", "--"}},
+      {{"-o", "-b.bin", "-", "c.rpz"}, "-b.bin", {"-", "c.rpz"}},  // -o's value is taken as it is
+      {{"-o", "--", "--", "a.rpz"}, "--", {"a.rpz"}},
+  };
+  for (const auto& c : cases) {
+    std::string out, printed;
+    Banks banks;
+    ASSERT_TRUE(Parse(c.args, &out, &banks, &printed)) << printed;
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(banks, c.banks);
+    EXPECT_EQ(printed, "");
+  }
+  const std::string usage =
+      "loupe: -o and at least one texture bank are needed.\n"
+      "usage: loupe -o OUT [--] BANK...\n"
+      "The first argument that is no option, or that follows --, and all after it are banks.\n";
+  const struct {
+    std::vector<const char*> args;
+    std::string printed;
+  } mistakes[] = {
+      {{"-x", "a.rpz"}, "loupe: unknown option \"-x\".\n"},
+      {{"a.rpz", "-o", "out.bin"}, usage},  // everything after the first bank is a bank
+      {{"-o", "out.bin", "--"}, usage},
+      {{}, usage},
+  };
+  for (const auto& m : mistakes) {
+    std::string out, printed;
+    Banks banks;
+    EXPECT_FALSE(Parse(m.args, &out, &banks, &printed));
+    EXPECT_EQ(printed, m.printed);
+  }
 }
 
 TEST(LoupeOver, OpaqueClearAndPartialSources) {
@@ -66,6 +119,23 @@ TEST(LoupeAssemble, PiecesGoBackInPlaceThroughTheLibrary) {
   EXPECT_EQ(Pixel(image, 1, 0), (std::vector<std::uint8_t>{0x11, 0x22, 0x33, 0x44}));
   EXPECT_EQ(Pixel(image, 2, 1), (std::vector<std::uint8_t>{0xFF, 0, 0, 0xFF}));
   EXPECT_EQ(Pixel(image, 0, 1), (std::vector<std::uint8_t>{0, 0, 0, 0}));  // no piece there
+}
+
+TEST(LoupeAssemble, PiecesMustFillTheImageTheirPlacesSpan) {
+  bank::Bank bank;
+  bank.Add({0, 0, false, Rgba(2, 1, 1)});
+  bank.Add({2, 0, false, Rgba(1, 1, 2)});
+  bank.Add({0, 1, false, Rgba(3, 1, 3)});
+  bank.Add({16383, 16383, false, Rgba(1, 1, 4)});  // one texel that would span a 16384 by 16384 preview
+  const std::vector<const bank::Entry*> tiled = {&bank.entries()[0], &bank.entries()[1], &bank.entries()[2]};
+  std::uint64_t w = 0, h = 0;
+  Extent(tiled, &w, &h);
+  EXPECT_EQ(w * h, 6u);
+  EXPECT_EQ(CoveredArea(tiled), 6u);
+  const std::vector<const bank::Entry*> distant = {&bank.entries()[3]};
+  Extent(distant, &w, &h);
+  EXPECT_EQ(w * h, std::uint64_t{1} << 28);
+  EXPECT_EQ(CoveredArea(distant), 1u);
 }
 
 TEST(LoupePanel, CheckerboardOrTiledBackgrounds) {

@@ -48,6 +48,30 @@ TEST(MorphOptions, WhatGlancePassesIsRead) {
   EXPECT_EQ(out, "");
 }
 
+TEST(MorphOptions, TheLastArgumentIsTheInputWhateverItLooksLike) {
+  const struct {
+    std::vector<const char*> args;
+    const char* output;
+    const char* input;
+    bool background;
+  } cases[] = {
+      {{"-f", "CI", "-s", "8", "-B", "-o", "t.rpz", "-B"}, "t.rpz", "-B", true},
+      {{"-f", "CI", "-s", "8", "-o", "t.rpz", "-w"}, "t.rpz", "-w", false},
+      {{"-f", "CI", "-s", "8", "-o", "t.rpz", "--", "-x.bmp"}, "t.rpz", "-x.bmp", false},
+      {{"-f", "CI", "-s", "8", "-o", "t.rpz", "--"}, "t.rpz", "--", false},
+      {{"-f", "CI", "-s", "8", "-o", "-B", "-"}, "-B", "-", false},  // a value is taken as it is
+  };
+  for (const auto& c : cases) {
+    Options o;
+    std::string out;
+    ASSERT_TRUE(Parse(c.args, &o, &out)) << out;
+    EXPECT_EQ(o.output, c.output);
+    EXPECT_EQ(o.input, c.input);
+    EXPECT_EQ(o.background, c.background);
+    EXPECT_EQ(out, "");
+  }
+}
+
 TEST(MorphOptions, MistakesAreNamed) {
   const struct {
     std::vector<const char*> args;
@@ -56,16 +80,22 @@ TEST(MorphOptions, MistakesAreNamed) {
       {{"-f", "rgba", "-s", "16", "-o", "o", "i.png"},
        "morph: unknown texel format \"rgba\" (RGBA, YUV, CI, IA or I).\n"},
       {{"-f", "RGBA", "-s", "12", "-o", "o", "i.png"}, "morph: unknown texel size \"12\" (4, 8, 16 or 32).\n"},
-      {{"-t", "X"}, "morph: unknown palette type \"X\" (C or I).\n"},
-      {{"-w", "65536"}, "morph: the piece size \"65536\" is not a number from 0 to 65535.\n"},
-      {{"-h", "-1"}, "morph: the piece size \"-1\" is not a number from 0 to 65535.\n"},
-      {{"-x"}, "morph: unknown option \"-x\".\n"},
-      {{"-fRGBA"}, "morph: unknown option \"-fRGBA\".\n"},
-      {{"i.png", "-o"}, "morph: option -o needs a value.\n"},
-      {{"a.png", "b.png"}, "morph: one input file is converted at a time; \"b.png\" is one too many.\n"},
+      {{"-t", "X", "i.png"}, "morph: unknown palette type \"X\" (C or I).\n"},
+      {{"-w", "65536", "i.png"}, "morph: the piece size \"65536\" is not a number from 0 to 65535.\n"},
+      {{"-h", "-1", "i.png"}, "morph: the piece size \"-1\" is not a number from 0 to 65535.\n"},
+      {{"-x", "i.png"}, "morph: unknown option \"-x\".\n"},
+      {{"-fRGBA", "i.png"}, "morph: unknown option \"-fRGBA\".\n"},
+      {{"-f", "CI", "-s", "8", "-o", "i.png"}, "morph: option -o needs a value.\n"},  // the last one is the input
+      {{"a.png", "b.png"}, "morph: one input file is converted at a time; \"a.png\" is one too many.\n"},
+      {{"-o", "o", "--", "-f", "i.png"}, "morph: one input file is converted at a time; \"-f\" is one too many.\n"},
       {{"-f", "I", "-s", "8", "i.png"},
        "morph: -f, -s, -o and an input file are all needed.\n"
-       "usage: morph -f FMT -s BITS [-t C|I] [-w W] [-h H] [-B] -o OUT INPUT\n"},
+       "usage: morph -f FMT -s BITS [-t C|I] [-w W] [-h H] [-B] -o OUT [--] INPUT\n"
+       "INPUT is always the last argument, even when it begins with \"-\".\n"},
+      {{},
+       "morph: -f, -s, -o and an input file are all needed.\n"
+       "usage: morph -f FMT -s BITS [-t C|I] [-w W] [-h H] [-B] -o OUT [--] INPUT\n"
+       "INPUT is always the last argument, even when it begins with \"-\".\n"},
   };
   for (const auto& c : cases) {
     Options o;

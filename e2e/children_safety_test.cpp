@@ -1,0 +1,397 @@
+// morph and loupe as processes, where their outputs must stay safe: runs
+// interrupted while writing, a file size limit, long output names, outputs
+// that are links, devices, pipes or folders, names that begin with "-", and
+// hostile inputs. Each run is limited in CPU time, so a program that would
+// read or draw for minutes fails here instead.
+#include <fcntl.h>
+#include <sys/ptrace.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bank/bank.h"
+#include "samples/images.h"
+#include "support/output_names.h"
+#include "texelkit/texelkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr rlim_t kCpuSeconds = 20;  // far more than any run here needs
+
+struct Result {
+  int exitStatus = -1;  // -1 when ended by a signal
+  int signal = 0;       // the signal that ended it
+  std::string output;
+};
+
+// What a run may be given besides its arguments.
+struct Limits {
+  rlim_t fileSize = RLIM_INFINITY;
+};
+
+// Starts a program of bin/ in `folder` with standard output and error on a
+// pipe; `traced` makes the child stop for ptrace before it starts.
+pid_t Start(const fs::path& folder, const std::string& program, const std::vector<std::string>& args,
+            const Limits& limits, bool traced, int* outputFd) {
+  const std::string path = std::string(TEXELKIT_BIN_DIR) + "/" + program;
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return -1;
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFds[1], 1);
+    dup2(pipeFds[1], 2);
+    close(pipeFds[0]);
+    const rlimit cpu{kCpuSeconds, kCpuSeconds};
+    const rlimit size{limits.fileSize, limits.fileSize};
+    if (chdir(folder.c_str()) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0 || setrlimit(RLIMIT_FSIZE, &size) != 0) {
+      _exit(127);
+    }
+    // As from an interactive shell, even when this test runs where these
+    // are ignored (a background job ignores SIGINT).
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal, SIG_DFL);
+    if (traced) {
+      ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+      raise(SIGSTOP);
+    }
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  *outputFd = pipeFds[0];
+  return pid;
+}
+
+Result Finish(pid_t pid, int outputFd) {
+  Result result;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(outputFd, buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<std::size_t>(n));
+  close(outputFd);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+Result RunProgram(const fs::path& folder, const std::string& program, const std::vector<std::string>& args,
+                  const Limits& limits = {}) {
+  int outputFd = -1;
+  const pid_t pid = Start(folder, program, args, limits, false, &outputFd);
+  return Finish(pid, outputFd);
+}
+
+// The NUL-terminated text at `address` in the stopped tracee.
+std::string PeekText(pid_t pid, unsigned long long address) {
+  std::string text;
+  while (text.size() < 4096) {
+    errno = 0;
+    const long word = ptrace(PTRACE_PEEKDATA, pid, reinterpret_cast<void*>(address + text.size()), nullptr);
+    if (errno != 0) break;
+    char bytes[sizeof word];
+    std::memcpy(bytes, &word, sizeof word);
+    for (char c : bytes) {
+      if (c == '\0') return text;
+      text.push_back(c);
+    }
+  }
+  return text;
+}
+
+bool IsWrite(unsigned long long nr) { return nr == SYS_write || nr == SYS_writev || nr == SYS_pwrite64; }
+
+// Runs the program under ptrace and sends it `signal` the moment its first
+// write into the file named `partialName` returns: the program is then in
+// the middle of writing its output, every time. *reached tells whether that
+// moment came.
+Result RunAndSignalWhileWriting(const fs::path& folder, const std::string& program,
+                                const std::vector<std::string>& args, const std::string& partialName, int signal,
+                                bool* reached) {
+  *reached = false;
+  int outputFd = -1;
+  const pid_t pid = Start(folder, program, args, {}, true, &outputFd);
+  int status = 0;
+  waitpid(pid, &status, 0);  // the child's own SIGSTOP
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+         reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACEEXEC));
+  bool opening = false, writing = false;
+  long long partialFd = -1;
+  int deliver = 0;
+  while (ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver))) == 0) {
+    deliver = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) break;
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+      // Exec events pass; any other signal goes on to the program.
+      if (status >> 16 == 0) deliver = WSTOPSIG(status);
+      continue;
+    }
+    __ptrace_syscall_info info{};
+    if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, reinterpret_cast<void*>(sizeof info), &info) <= 0) break;
+    if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
+      const auto& e = info.entry;
+      if (e.nr == SYS_openat && (e.args[2] & O_CREAT) != 0) {
+        const std::string path = PeekText(pid, e.args[1]);
+        opening = path.size() >= partialName.size() &&
+                  path.compare(path.size() - partialName.size(), partialName.size(), partialName) == 0;
+      }
+      writing = partialFd >= 0 && IsWrite(e.nr) && static_cast<long long>(e.args[0]) == partialFd;
+    } else if (info.op == PTRACE_SYSCALL_INFO_EXIT) {
+      if (opening) partialFd = info.exit.rval;
+      opening = false;
+      if (writing) {
+        *reached = true;
+        kill(pid, signal);
+        ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+        break;
+      }
+    }
+  }
+  return Finish(pid, outputFd);
+}
+
+bool PtraceWorks() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0 ? 0 : 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Put(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// A bank of one texture, written directly (not by morph).
+void WriteBankFile(const fs::path& path, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height) {
+  bank::Bank bank;
+  DELIVER* texture = CreateDeliverFromParameter(width, height, TEXELKIT_FMT_I, TEXELKIT_SIZ_8, 0, 0, 2, 0);
+  ASSERT_NE(texture, nullptr);
+  bank.Add({x, y, false, texture});
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::string reason;
+  EXPECT_TRUE(bank::WriteBank(file, bank, &reason)) << reason;
+  std::fclose(file);
+}
+
+class ChildrenSafety : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/texelkit_children.XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    folder_ = name;
+    // 16 colours scattered at random: a small 4-bit bank, a preview that
+    // compresses poorly.
+    samples::IndexedImage noise;
+    noise.width = noise.height = 128;
+    std::uint32_t state = 12345;
+    auto next = [&state] {
+      state = state * 1664525u + 1013904223u;
+      return static_cast<std::uint8_t>(state >> 24);
+    };
+    for (auto& colour : noise.palette) colour = {next(), next(), next()};
+    for (std::uint32_t i = 0; i < 128 * 128; ++i) noise.indices.push_back(next() & 15);
+    std::FILE* file = std::fopen((folder_ / "noise.bmp").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(samples::WriteBmp8(file, noise));
+    std::fclose(file);
+    ASSERT_EQ(Morph("noise.rpz", "noise.bmp").exitStatus, 0);
+    WriteBankFile(folder_ / "small.rpz", 0, 0, 3, 2);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  Result Morph(const std::string& out, const std::string& input, const Limits& limits = {}) {
+    return RunProgram(folder_, "morph", {"-f", "CI", "-s", "4", "-o", out, input}, limits);
+  }
+  // Names in the folder that begin with "." (partial files).
+  std::vector<std::string> Hidden() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      const std::string name = entry.path().filename().string();
+      if (name[0] == '.') names.push_back(name);
+    }
+    return names;
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(ChildrenSafety, InterruptedWhileWritingLeavesNoPartialFile) {
+  if (!PtraceWorks()) GTEST_SKIP() << "ptrace is not allowed here";
+  Put(folder_ / "k.rpz", "old bank");
+  Put(folder_ / "out.bin", "old bank");
+  Put(folder_ / "out.png", "old preview");
+  const struct {
+    const char* program;
+    std::vector<std::string> args;
+    const char* partial;
+  } runs[] = {
+      {"morph", {"-f", "CI", "-s", "4", "-o", "k.rpz", "noise.bmp"}, ".k.rpz~"},
+      {"loupe", {"-o", "out.bin", "noise.rpz"}, ".out.bin~"},  // the preview's partial file is open too
+  };
+  for (const auto& run : runs) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
+      SCOPED_TRACE(testing::Message() << run.program << " signal " << signal);
+      bool reached = false;
+      const Result result = RunAndSignalWhileWriting(folder_, run.program, run.args, run.partial, signal, &reached);
+      ASSERT_TRUE(reached) << result.output;
+      EXPECT_EQ(result.signal, signal) << result.output;
+      EXPECT_EQ(Hidden(), std::vector<std::string>{});
+      EXPECT_EQ(Contents(folder_ / "k.rpz"), "old bank");
+      EXPECT_EQ(Contents(folder_ / "out.bin"), "old bank");
+      EXPECT_EQ(Contents(folder_ / "out.png"), "old preview");
+    }
+  }
+}
+
+TEST_F(ChildrenSafety, FileSizeLimitFailsTheWriteAndLeavesTheOldPair) {
+  const Result morph = Morph("k.rpz", "noise.bmp", {.fileSize = 4096});
+  EXPECT_EQ(morph.exitStatus, 1);
+  EXPECT_EQ(morph.output, "morph: cannot write \"k.rpz\": writing failed: File too large.\n");
+  EXPECT_FALSE(fs::exists(folder_ / "k.rpz"));
+
+  // The noise bank fits under the limit and its preview does not: the bank
+  // is complete before the preview fails, and still replaces nothing.
+  ASSERT_EQ(RunProgram(folder_, "loupe", {"-o", "probe.bin", "noise.rpz"}).exitStatus, 0);
+  constexpr rlim_t kLimit = 12000;
+  ASSERT_LT(fs::file_size(folder_ / "probe.bin"), kLimit);
+  ASSERT_GT(fs::file_size(folder_ / "probe.png"), kLimit);
+  ASSERT_EQ(RunProgram(folder_, "loupe", {"-o", "out.bin", "small.rpz"}).exitStatus, 0);
+  const std::string oldBank = Contents(folder_ / "out.bin"), oldPreview = Contents(folder_ / "out.png");
+  const Result loupe = RunProgram(folder_, "loupe", {"-o", "out.bin", "noise.rpz"}, {.fileSize = kLimit});
+  EXPECT_EQ(loupe.exitStatus, 1);
+  EXPECT_EQ(loupe.output, "loupe: cannot write \"out.png\": writing failed: File too large.\n");
+  EXPECT_EQ(Contents(folder_ / "out.bin"), oldBank);
+  EXPECT_EQ(Contents(folder_ / "out.png"), oldPreview);
+  EXPECT_EQ(Hidden(), std::vector<std::string>{});
+}
+
+TEST_F(ChildrenSafety, OutputNamesUpTo255Bytes) {
+  for (const std::size_t length : {250u, 255u}) {
+    SCOPED_TRACE(length);
+    const std::string bankName = std::string(length - 4, 'k') + ".rpz";
+    const Result morph = Morph(bankName, "noise.bmp");
+    EXPECT_EQ(morph.exitStatus, 0) << morph.output;
+    EXPECT_TRUE(fs::is_regular_file(folder_ / bankName));
+
+    const std::string out = std::string(length - 4, 'o') + ".bin";
+    const std::string preview = std::string(length - 4, 'o') + ".png";
+    const Result loupe = RunProgram(folder_, "loupe", {"-o", out, "small.rpz"});
+    EXPECT_EQ(loupe.exitStatus, 0) << loupe.output;
+    EXPECT_TRUE(fs::is_regular_file(folder_ / out));
+    EXPECT_TRUE(fs::is_regular_file(folder_ / preview));
+  }
+  // A name of 255 bytes without an extension: its preview's name would be
+  // 259 bytes long, refused before either file is replaced.
+  const std::string out(255, 'x');
+  Put(folder_ / out, "old bank");
+  const Result loupe = RunProgram(folder_, "loupe", {"-o", out, "small.rpz"});
+  EXPECT_EQ(loupe.exitStatus, 1);
+  EXPECT_EQ(loupe.output, "loupe: cannot write \"" + out + ".png\": its name is longer than 255 bytes.\n");
+  EXPECT_EQ(Contents(folder_ / out), "old bank");
+  EXPECT_EQ(Hidden(), std::vector<std::string>{});
+}
+
+TEST_F(ChildrenSafety, OutputsAreWrittenThroughLinksAndNeverReplaceWhatIsNoFile) {
+  fs::create_directory(folder_ / "real");
+  fs::create_symlink("real/bank.bin", folder_ / "link.bin");  // leads nowhere yet
+  Result loupe = RunProgram(folder_, "loupe", {"-o", "link.bin", "small.rpz"});
+  EXPECT_EQ(loupe.exitStatus, 0) << loupe.output;
+  EXPECT_TRUE(fs::is_symlink(folder_ / "link.bin"));
+  EXPECT_EQ(Contents(folder_ / "real" / "bank.bin"), Contents(folder_ / "small.rpz"));
+  EXPECT_TRUE(fs::is_regular_file(folder_ / "link.png"));
+  fs::create_symlink("real/k.rpz", folder_ / "k-link.rpz");
+  Put(folder_ / "real" / "k.rpz", "old");
+  EXPECT_EQ(Morph("k-link.rpz", "noise.bmp").exitStatus, 0);
+  EXPECT_TRUE(fs::is_symlink(folder_ / "k-link.rpz"));
+  EXPECT_EQ(Contents(folder_ / "real" / "k.rpz"), Contents(folder_ / "noise.rpz"));
+
+  ASSERT_EQ(mkfifo((folder_ / "fifo").c_str(), 0600), 0);
+  fs::create_directory(folder_ / "dir");
+  const Result fifo = Morph("fifo", "noise.bmp");
+  EXPECT_EQ(fifo.exitStatus, 1);
+  EXPECT_EQ(fifo.output, "morph: cannot write \"fifo\": it is a named pipe, not a file.\n");
+  EXPECT_TRUE(fs::is_fifo(folder_ / "fifo"));
+  loupe = RunProgram(folder_, "loupe", {"-o", "dir", "small.rpz"});
+  EXPECT_EQ(loupe.exitStatus, 1);
+  EXPECT_EQ(loupe.output, "loupe: cannot write \"dir\": it is a folder.\n");
+  EXPECT_TRUE(fs::is_empty(folder_ / "dir"));
+  // A device node of /dev/null's kind, where one can be made (as root).
+  if (mknod((folder_ / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    loupe = RunProgram(folder_, "loupe", {"-o", "null", "small.rpz"});
+    EXPECT_EQ(loupe.exitStatus, 1);
+    EXPECT_EQ(loupe.output, "loupe: cannot write \"null\": it is a device, not a file.\n");
+    EXPECT_TRUE(fs::is_character_file(folder_ / "null"));
+    const Result morph = Morph("null", "noise.bmp");
+    EXPECT_EQ(morph.output, "morph: cannot write \"null\": it is a device, not a file.\n");
+    EXPECT_TRUE(fs::is_character_file(folder_ / "null"));
+  }
+  EXPECT_EQ(Hidden(), std::vector<std::string>{});
+}
+
+TEST_F(ChildrenSafety, NamesThatBeginWithADashAreFiles) {
+  fs::copy_file(folder_ / "noise.bmp", folder_ / "-B.bmp");
+  const Result morph = RunProgram(folder_, "morph", {"-f", "CI", "-s", "4", "-B", "-o", "-k.rpz", "-B.bmp"});
+  ASSERT_EQ(morph.exitStatus, 0) << morph.output;
+  bank::Bank bank;
+  std::string reason;
+  ASSERT_TRUE(bank::ReadBankFile((folder_ / "-k.rpz").c_str(), &bank, &reason)) << reason;
+  ASSERT_EQ(bank.entries().size(), 1u);
+  EXPECT_TRUE(bank.entries()[0].background);
+
+  const Result loupe = RunProgram(folder_, "loupe", {"-o", "-o.bin", "--", "-k.rpz"});
+  EXPECT_EQ(loupe.exitStatus, 0) << loupe.output;
+  EXPECT_TRUE(fs::is_regular_file(folder_ / "-o.bin"));
+  const Result after = RunProgram(folder_, "loupe", {"-o", "two.bin", "small.rpz", "-k.rpz"});
+  EXPECT_EQ(after.exitStatus, 0) << after.output;
+  EXPECT_EQ(after.output, "loupe: 2 textures written to two.bin\nloupe: preview written to two.png\n");
+}
+
+TEST_F(ChildrenSafety, HostileBanksAreRefusedAtOnce) {
+  WriteBankFile(folder_ / "far.rpz", 16383, 16383, 1, 1);
+  ASSERT_EQ(fs::file_size(folder_ / "far.rpz"), 88u);
+  const struct {
+    const char* bank;
+    std::string output;
+  } cases[] = {
+      {"far.rpz",
+       "loupe: the textures of \"far.rpz\" cover 1 pixels, too few to fill the 16384 by 16384 image their places "
+       "span.\n"},
+      {"/dev/zero", "loupe: cannot read the texture bank \"/dev/zero\": it is a device, not a file.\n"},
+      {".", "loupe: cannot read the texture bank \".\": it is a folder.\n"},
+  };
+  for (const auto& c : cases) {
+    const Result loupe = RunProgram(folder_, "loupe", {"-o", "L.bin", c.bank});
+    EXPECT_EQ(loupe.exitStatus, 1) << c.bank << ": ended by signal " << loupe.signal;
+    EXPECT_EQ(loupe.output, c.output);
+    EXPECT_FALSE(fs::exists(folder_ / "L.bin"));
+    EXPECT_FALSE(fs::exists(folder_ / "L.png"));
+  }
+}
+
+}  // namespace

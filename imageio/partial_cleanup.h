@@ -1,0 +1,51 @@
+// Partial files removed when the program is interrupted.
+//
+// On POSIX systems the OutputFiles of the program keep their partial files'
+// paths in a list of fixed size that a signal handler can read: SIGINT,
+// SIGTERM, SIGHUP and SIGPIPE remove every listed file and then end the
+// program by the same signal, as if it had not been caught. SIGXFSZ is
+// ignored, so that writing beyond the file size limit fails like any other
+// write (EFBIG) and the partial file is removed on the ordinary failure path.
+// A program killed outright (SIGKILL) leaves its partial files under names
+// that glance and the next run know (support::PartialPathFor).
+//
+// On Windows nothing is installed: a partial file is held open without
+// sharing, so no handler could remove it; glance and the next run remove it
+// once its writer has gone.
+#pragma once
+
+#include <cstddef>
+#if !defined(_WIN32)
+#include <signal.h>
+#endif
+
+namespace imageio {
+
+// Installs the handlers above. A signal that was ignored when the program
+// started (nohup, a background job) stays ignored.
+void RemovePartialsOnInterrupt();
+
+#if !defined(_WIN32)
+// The list of live partial files, for OutputFile. Changes are made only
+// while a BlockInterrupts lives, so the handler never sees a half-written
+// entry and no file is created or renamed without the list knowing.
+inline constexpr std::size_t kMaxLivePartials = 8;
+
+class BlockInterrupts {
+ public:
+  BlockInterrupts();
+  ~BlockInterrupts();
+  BlockInterrupts(const BlockInterrupts&) = delete;
+  BlockInterrupts& operator=(const BlockInterrupts&) = delete;
+
+ private:
+  sigset_t saved_;  // the mask before
+};
+
+// Adds `path` to the list; false when the list is full or the path too long.
+bool AddLivePartial(const char* path);
+// Takes `path` off the list.
+void DropLivePartial(const char* path);
+#endif
+
+}  // namespace imageio
