@@ -42,10 +42,10 @@ struct ChildOutcome {
 // What asking for a new file gave.
 enum class Claim { kMade, kTaken, kFailed };
 
-// The platform keeps a list of the files the run has made through it and not
-// yet removed, with the names a started child may leave behind (see
-// RunChild). Should the run be interrupted (POSIX: SIGINT, SIGTERM, SIGHUP,
-// SIGPIPE), it passes the signal on to the running child, waits for it,
+// On POSIX systems the platform keeps a list of the files the run has made
+// through it and not yet removed, with the names a started child may leave
+// behind (see RunChild). Should SIGINT, SIGTERM, SIGHUP or SIGPIPE interrupt
+// the run, it passes the signal on to the running child, waits for it,
 // removes every file of that list and ends by the same signal.
 class Platform {
  public:
