@@ -263,7 +263,7 @@ TEST(GlanceRun, AnInterruptedRunLeavesNothingAndEndsByTheSignal) {
 TEST(GlanceRun, AClosedOutputEndsTheRunBySigpipeAndLeavesNothing) {
   Sandbox sandbox;
   sandbox.AddFakes();
-  sandbox.SetDelay("morph", 100);  // the reader is gone before the converter prints
+  sandbox.SetDelay("morph", 300);  // the reader is gone before the converter prints
   glancetest::Started started = sandbox.Start({"a.bmp", "b.bmp"});
   char byte = 0;
   for (int lines = 0; lines < 2 && read(started.output, &byte, 1) == 1;) {
