@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "support/output_names.h"
+
 namespace glance {
 namespace {
 
@@ -53,6 +55,7 @@ PreparedChild ConverterCommand(const Settings& settings, const std::string& conv
   AddQuoted(&child, temporaryName);
   AddQuoted(&child, file);
   child.command.commandLine = child.commandLine;
+  child.command.leftovers.push_back(support::PartialPathFor(temporaryName));
   return child;
 }
 
@@ -66,6 +69,7 @@ PreparedChild ViewerCommand(const char* output, const std::vector<std::string>& 
   AddQuoted(&child, output);
   for (const std::string& name : temporaryNames) AddQuoted(&child, name);
   child.command.commandLine = child.commandLine;
+  child.command.leftovers = {support::PartialPathFor(output), support::PartialPathFor(support::PreviewPathFor(output))};
   return child;
 }
 

@@ -1,5 +1,6 @@
 // The command lines of the converter and the viewer: the line glance prints,
-// and the same pieces as the argument list the child receives.
+// the same pieces as the argument list the child receives, and the partial
+// files each may leave beside its outputs when it is ended early.
 #pragma once
 
 #include <string>
@@ -22,6 +23,7 @@ PreparedChild ConverterCommand(const Settings& settings, const std::string& conv
                                bool background, const std::string& temporaryName);
 
 // The viewer's command: the output name and every temporary name in order.
+// It writes the output and its preview (support::PreviewPathFor).
 PreparedChild ViewerCommand(const char* output, const std::vector<std::string>& temporaryNames);
 
 // The bare name of the viewer program.

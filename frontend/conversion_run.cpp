@@ -1,6 +1,5 @@
 #include "frontend/conversion_run.h"
 
-#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "frontend/messages.h"
 #include "frontend/paths.h"
 #include "support/console.h"
+#include "support/output_names.h"
 
 namespace glance {
 namespace {
@@ -22,50 +22,72 @@ void RemoveAll(Platform& platform, const std::vector<std::string>& paths) {
   for (const std::string& path : paths) platform.RemoveFile(path);
 }
 
-// One temporary name per file, in the current directory, each ending in
-// ".rpz". Only the request for number 0 creates a file (to claim a number no
-// other file uses); that file is removed again here, on success and on
-// failure alike, so nothing is left on disk when this returns.
+// The viewer writes the output and its preview; neither may land on a file
+// the user gave as an input. False, with the reason printed, when one would.
+bool OutputsSpareTheInputs(const Settings& settings, Platform& platform) {
+  const std::string output = settings.output;
+  const std::string preview = support::PreviewPathFor(output);
+  for (const std::vector<const char*>* files : {&settings.inputs, &settings.backgrounds}) {
+    for (const char* file : *files) {
+      if (platform.SameFile(output, file)) {
+        support::PrintMessage(msg::kOutputIsInput, output.c_str(), file);
+        return false;
+      }
+      if (platform.SameFile(preview, file)) {
+        support::PrintMessage(msg::kPreviewIsInput, preview.c_str(), file);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// One texture name per file, in the current directory, each ending in ".rpz"
+// and each created (empty) by this run, so that no other run or file shares
+// it; the converter later replaces it. A temporary name is claimed first to
+// pick a number; when its ".rpz" is taken, that claim is kept so the next
+// request skips the number. The temporary claims are removed before this
+// returns; on failure the texture claims are removed too.
 NamesResult MakeTextureNames(Platform& platform, const std::string& directory, std::size_t count,
                              std::vector<std::string>* textures) {
-  std::vector<std::string> names;
-  std::vector<std::string> claimed;  // files created by requests for number 0
+  std::vector<std::string> claimed;  // the temporary names' files
+  const auto giveUp = [&](NamesResult result) {
+    RemoveAll(platform, claimed);
+    RemoveAll(platform, *textures);
+    textures->clear();
+    return result;
+  };
   try {
-    names.reserve(count);
-    claimed.reserve(count);  // at most one claim per name, see below
+    textures->reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
-      std::string name;
-      if (!platform.TemporaryName(directory, kTemporaryPrefix, static_cast<unsigned>(k), &name)) {
-        RemoveAll(platform, claimed);
-        return NamesResult::kNoName;
+      for (;;) {
+        // Room first, so that a claimed name is always recorded.
+        if (claimed.size() == claimed.capacity()) claimed.reserve(claimed.capacity() * 2 + count);
+        std::string name;
+        if (!platform.TemporaryName(directory, kTemporaryPrefix, static_cast<unsigned>(k), &name)) {
+          return giveUp(NamesResult::kNoName);
+        }
+        claimed.push_back(std::move(name));
+        std::string texture = WithExtension(claimed.back(), kTextureExtension);
+        const Claim claim = platform.ClaimFile(texture);
+        if (claim == Claim::kFailed) return giveUp(NamesResult::kNoName);
+        if (claim == Claim::kMade) {
+          textures->push_back(std::move(texture));
+          break;
+        }
       }
-      if (k == 0) claimed.push_back(name);
-      names.push_back(std::move(name));
-    }
-    // The number picked for 0 may be one of the fixed numbers 1 to count-1,
-    // and two files would then share one name. Pick again while it is: the
-    // files claimed so far still exist, so every pick is a new number and
-    // this ends after at most count-1 more claims.
-    while (count > 1 && std::find(names.begin() + 1, names.end(), names[0]) != names.end()) {
-      std::string name;
-      if (claimed.size() == count || !platform.TemporaryName(directory, kTemporaryPrefix, 0, &name)) {
-        RemoveAll(platform, claimed);
-        return NamesResult::kNoName;
-      }
-      claimed.push_back(name);
-      names[0] = std::move(name);
     }
     RemoveAll(platform, claimed);
-    claimed.clear();
-
-    textures->reserve(count);
-    for (const std::string& name : names) textures->push_back(WithExtension(name, kTextureExtension));
     return NamesResult::kMade;
   } catch (const std::bad_alloc&) {
-    RemoveAll(platform, claimed);
-    textures->clear();
-    return NamesResult::kNoMemory;
+    return giveUp(NamesResult::kNoMemory);
   }
+}
+
+// The line after "failed." that says how a child was ended from outside.
+void PrintEnding(const ChildOutcome& outcome) {
+  if (outcome.signal != 0) support::PrintMessage(msg::kChildSignal, outcome.signal);
+  if (outcome.systemStatus != 0) support::PrintMessage(msg::kChildSystemStatus, outcome.systemStatus);
 }
 
 // Every converter in file order, then the viewer. Answers the exit status;
@@ -94,6 +116,8 @@ int ConvertAndView(const Settings& settings, Platform& platform, const std::vect
     }
     if (!outcome.succeeded) {
       support::PutMessage(msg::kConverterFailed);
+      PrintEnding(outcome);
+      RemoveAll(platform, converter.command.leftovers);
       RemoveAll(platform, textures);
       return 1;
     }
@@ -110,7 +134,9 @@ int ConvertAndView(const Settings& settings, Platform& platform, const std::vect
   }
   RemoveAll(platform, textures);
   if (!outcome.succeeded) {
+    RemoveAll(platform, viewer.command.leftovers);
     support::PutMessage(msg::kViewerFailed);
+    PrintEnding(outcome);
     return 1;
   }
   return 0;
@@ -119,6 +145,13 @@ int ConvertAndView(const Settings& settings, Platform& platform, const std::vect
 }  // namespace
 
 int RunConversion(const Settings& settings, Platform& platform) {
+  try {
+    if (!OutputsSpareTheInputs(settings, platform)) return 1;
+  } catch (const std::bad_alloc&) {
+    support::PutMessage(msg::kMemoryOverflow);
+    return 1;
+  }
+
   std::string directory;
   if (!platform.CurrentDirectory(&directory)) {
     support::PutMessage(msg::kNoCurrentPath);
@@ -137,8 +170,7 @@ int RunConversion(const Settings& settings, Platform& platform) {
       return 1;
   }
 
-  // From here on the converter may have written any of the files, so every
-  // way out removes them all.
+  // From here on every way out removes the files the run made.
   try {
     return ConvertAndView(settings, platform, textures);
   } catch (const std::bad_alloc&) {

@@ -9,7 +9,8 @@ namespace glance {
 
 // Runs the converter for every file of `settings` (the inputs, then the
 // background inputs) and then the viewer, one child at a time, stopping at the
-// first failure. Answers the program's exit status: 0 when every child
+// first failure. Stops before anything when the output or its preview is one
+// of the files. Answers the program's exit status: 0 when every child
 // succeeded, 1 otherwise (with its message printed).
 int RunConversion(const Settings& settings, Platform& platform);
 

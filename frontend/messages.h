@@ -41,7 +41,13 @@
   X(kRunViewer, "loupeを実行します\n", \
     "loupe\x82\xF0\x8E\xC0\x8D" "s\x82\xB5\x82\xDC\x82\xB7\n") \
   X(kViewerCannotRun, "\"loupe.exe\" cannot run.\n", "\"loupe.exe\" cannot run.\n") \
-  X(kViewerFailed, "\"loupe\" failed.\n", "\"loupe\" failed.\n")
+  X(kViewerFailed, "\"loupe\" failed.\n", "\"loupe\" failed.\n") \
+  X(kChildSignal, "It was ended by signal %d.\n", "It was ended by signal %d.\n") \
+  X(kChildSystemStatus, "It ended with system status 0x%08lX.\n", "It ended with system status 0x%08lX.\n") \
+  X(kOutputIsInput, "the output \"%s\" would replace the input \"%s\".\n", \
+    "the output \x22" "%s\x22" " would replace the input \x22" "%s\x22" ".\n") \
+  X(kPreviewIsInput, "the preview \"%s\" would replace the input \"%s\".\n", \
+    "the preview \x22" "%s\x22" " would replace the input \x22" "%s\x22" ".\n")
 // clang-format on
 
 namespace glance::msg {

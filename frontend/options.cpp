@@ -1,5 +1,9 @@
 #include "frontend/options.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <cstring>
 #include <limits>
 #include <new>
@@ -68,6 +72,22 @@ void SetPalette(const char* text, Settings* settings) {
 
 void PrintUsage() { support::PrintMessage(msg::kUsage, msg::kVersion); }
 
+// An argument that begins with "-" is an option, and so on Windows is one
+// that begins with "/". On POSIX systems "/" also begins every absolute path:
+// there such an argument is a file name when it holds another "/" or names an
+// existing file (not a directory), so "/f CI" still reads as the option f.
+bool IsOption(const char* arg) {
+  if (arg[0] == '-') return true;
+  if (arg[0] != '/') return false;
+#ifdef _WIN32
+  return true;
+#else
+  if (std::strchr(arg + 1, '/') != nullptr) return false;
+  struct stat info {};
+  return stat(arg, &info) != 0 || S_ISDIR(info.st_mode);
+#endif
+}
+
 }  // namespace
 
 int32_t ReadNumber(const char* text) {
@@ -99,7 +119,7 @@ bool ReadOptions(int argc, const char* const* argv, Settings* settings) {
 
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    if (arg[0] != '-' && arg[0] != '/') {
+    if (!IsOption(arg)) {
       settings->inputs.push_back(arg);
       continue;
     }

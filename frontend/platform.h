@@ -23,14 +23,30 @@ struct ChildCommand {
   // platform whose children parse their own arguments from one line (Windows)
   // hands over.
   std::string commandLine;
+  // Names the child may leave behind when it is ended before it is done (the
+  // partial files of its outputs).
+  std::vector<std::string> leftovers;
 };
 
 struct ChildOutcome {
   bool started = false;
   int errorCode = 0;       // the platform's error number when not started
   bool succeeded = false;  // ran to its end with exit status 0
+  // How a failed child ended when it did not end by itself: the signal that
+  // ended it (POSIX), or a status the system gave it (Windows: an exception
+  // or loader status such as 0xC0000135). 0 when neither.
+  int signal = 0;
+  unsigned long systemStatus = 0;
 };
 
+// What asking for a new file gave.
+enum class Claim { kMade, kTaken, kFailed };
+
+// On POSIX systems the platform keeps a list of the files the run has made
+// through it and not yet removed, with the names a started child may leave
+// behind (see RunChild). Should SIGINT, SIGTERM, SIGHUP or SIGPIPE interrupt
+// the run, it passes the signal on to the running child, waits for it,
+// removes every file of that list and ends by the same signal.
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -38,15 +54,23 @@ class Platform {
   // The current directory; false when it cannot be had.
   virtual bool CurrentDirectory(std::string* directory) = 0;
 
-  // A temporary name in `directory`: the directory, the separator, `prefix`,
-  // the number in hexadecimal and an extension (POSIX: upper-case digits and
-  // ".tmp"; Windows: the system's own form). For number 0 a number that no
-  // file in the directory uses is picked and its empty file is created
-  // atomically; any other number only forms the name. False on failure.
+  // Claims a temporary name in `directory` by creating its empty file, only
+  // when no file has that name: the directory, the separator, `prefix`, a
+  // number in hexadecimal and an extension (POSIX: upper-case digits and
+  // ".tmp"; Windows: the system's own form). Number 0 lets the platform pick
+  // the number; any other number is tried first and the numbers after it
+  // while theirs are taken. False when no name can be claimed.
   virtual bool TemporaryName(const std::string& directory, const char* prefix, unsigned number, std::string* name) = 0;
+
+  // Creates `path` as a new empty file, only when no file has that name.
+  virtual Claim ClaimFile(const std::string& path) = 0;
 
   // Removes a file; a missing file is not an error, and nothing is reported.
   virtual void RemoveFile(const std::string& path) = 0;
+
+  // True when `a` and `b` name the same file: one file when both exist, the
+  // same name otherwise.
+  virtual bool SameFile(const std::string& a, const std::string& b) = 0;
 
   // The full path of the running program; empty when it cannot be had.
   virtual std::string ExecutablePath() = 0;
@@ -58,7 +82,9 @@ class Platform {
   virtual const char* ExecutableSuffix() const = 0;
 
   // Starts the child with the environment and current directory of the
-  // running program, sharing its console, and waits until it has ended.
+  // running program, sharing its console, and waits until it has ended. The
+  // child's `leftovers` join the files removed on an interruption from
+  // before it starts.
   virtual ChildOutcome RunChild(const ChildCommand& command) = 0;
 };
 

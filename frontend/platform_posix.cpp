@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/interrupt_posix.h"
 #include "frontend/paths.h"
 #include "frontend/platform.h"
 
@@ -48,8 +49,19 @@ bool IsExecutableFile(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
+// posix_spawnattr_t, destroyed when it goes.
+struct SpawnAttributes {
+  posix_spawnattr_t value;
+  SpawnAttributes() { posix_spawnattr_init(&value); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  ~SpawnAttributes() { posix_spawnattr_destroy(&value); }
+};
+
 class PosixPlatform final : public Platform {
  public:
+  PosixPlatform() { interrupt::Install(); }
+
   bool CurrentDirectory(std::string* directory) override {
     std::vector<char> buffer(256);
     for (;;) {
@@ -63,28 +75,54 @@ class PosixPlatform final : public Platform {
   }
 
   bool TemporaryName(const std::string& directory, const char* prefix, unsigned number, std::string* name) override {
-    if (number != 0) {
-      *name = TemporaryPath(directory, prefix, number);
-      return true;
-    }
-    // Claim the first free number from a varying start: O_EXCL makes the
-    // test and the creation one step, so two runs never claim the same file.
-    const unsigned first = FirstTemporaryNumber();
+    // Number 0 starts from a varying number; the others from their own. The
+    // claim is O_EXCL, so a number whose file exists is skipped and two runs
+    // never hold the same name.
+    const unsigned first = number == 0 ? FirstTemporaryNumber() : (number - 1) % kHighestTemporaryNumber + 1;
     for (unsigned i = 0; i < kHighestTemporaryNumber; ++i) {
       const unsigned candidate = (first - 1 + i) % kHighestTemporaryNumber + 1;
       std::string path = TemporaryPath(directory, prefix, candidate);
-      const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      if (fd >= 0) {
-        close(fd);
-        *name = std::move(path);
-        return true;
+      switch (ClaimFile(path)) {
+        case Claim::kMade:
+          *name = std::move(path);
+          return true;
+        case Claim::kTaken:
+          continue;
+        case Claim::kFailed:
+          return false;  // the directory takes no files at all
       }
-      if (errno != EEXIST) return false;  // the directory takes no files at all
     }
     return false;
   }
 
-  void RemoveFile(const std::string& path) override { unlink(path.c_str()); }
+  Claim ClaimFile(const std::string& path) override {
+    // Made and listed for removal as one step to the signal handler.
+    const interrupt::SignalsHeld held;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return errno == EEXIST ? Claim::kTaken : Claim::kFailed;
+    close(fd);
+    try {
+      interrupt::Add(path);
+    } catch (...) {
+      unlink(path.c_str());
+      throw;
+    }
+    return Claim::kMade;
+  }
+
+  void RemoveFile(const std::string& path) override {
+    const interrupt::SignalsHeld held;
+    unlink(path.c_str());
+    interrupt::Drop(path);
+  }
+
+  bool SameFile(const std::string& a, const std::string& b) override {
+    struct stat first {};
+    struct stat second {};
+    if (stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0)
+      return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    return a == b;
+  }
 
   std::string ExecutablePath() override {
     std::vector<char> buffer(256);
@@ -126,22 +164,43 @@ class PosixPlatform final : public Platform {
     argv.push_back(nullptr);
 
     ChildOutcome outcome;
+    SpawnAttributes attributes;
     pid_t child = 0;
-    const int error = searchPath ? posix_spawnp(&child, path.c_str(), nullptr, nullptr, argv.data(), environ)
-                                 : posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ);
+    int error = 0;
+    {
+      // Started and recorded as one step to the signal handler; the child
+      // starts with the signal mask from before.
+      const interrupt::SignalsHeld held;
+      for (const std::string& leftover : command.leftovers) interrupt::Add(leftover);
+      posix_spawnattr_setsigmask(&attributes.value, &held.previous());
+      posix_spawnattr_setflags(&attributes.value, POSIX_SPAWN_SETSIGMASK);
+      error = searchPath ? posix_spawnp(&child, path.c_str(), nullptr, &attributes.value, argv.data(), environ)
+                         : posix_spawn(&child, path.c_str(), nullptr, &attributes.value, argv.data(), environ);
+      if (error == 0) interrupt::SetChild(child);
+    }
     if (error != 0) {
       outcome.errorCode = error;
       return outcome;
     }
     outcome.started = true;
 
+    // Wait for the end without reaping, so that until the child is forgotten
+    // its number stays its own and the handler may still signal it.
+    siginfo_t ended{};
+    while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
     int status = 0;
     pid_t waited;
-    do {
-      waited = waitpid(child, &status, 0);
-    } while (waited < 0 && errno == EINTR);
+    {
+      const interrupt::SignalsHeld held;
+      do {
+        waited = waitpid(child, &status, 0);
+      } while (waited < 0 && errno == EINTR);
+      interrupt::SetChild(0);
+    }
     // A child ended by a signal, or one whose status is lost, has failed.
     outcome.succeeded = waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (waited == child && WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
     return outcome;
   }
 };

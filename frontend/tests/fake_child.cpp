@@ -1,14 +1,21 @@
 // Stands in for the converter and the viewer in glance's tests. Copied into a
 // program directory as "morph" or "loupe" (with ".exe" on Windows), it appends
 // a record of each call to calls.log in its own directory, writes the file
-// named after -o, prints "<name> ran" and ends with the status that
-// <name>.status in its directory gives for this call.
+// named after -o (the converter: "texture of <input>"; the viewer: the bytes
+// of every bank it was given, in order), prints "<name> ran" and ends with the
+// status that <name>.status in its directory gives for this call.
 //
 // calls.log, per call: "call <name> <count>\n", then for each argument,
 // argv[0] included: "<length> <1 when a file of that name exists>\n<bytes>\n".
 // <name>.status: whitespace-separated statuses, one per call in order (the
-// last one repeats, none means 0); "kill" ends the call abruptly (SIGKILL, or
-// TerminateProcess on Windows).
+// last one repeats, none means 0); a number may be hexadecimal ("0xC0000135");
+// "kill" ends the call abruptly (SIGKILL, or TerminateProcess on Windows);
+// "wait" writes its process number to <name>.waiting and waits to be ended
+// by a signal.
+// Further files in its directory change a call: <name>.delay holds
+// milliseconds to wait after writing the output; with <name>.partial present
+// a call whose status is not 0 leaves the partial files of its outputs (the
+// viewer's include its preview's), as a program ended while writing would.
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -17,6 +24,9 @@
 #endif
 #include <sys/stat.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +34,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/output_names.h"
 
 namespace {
 
@@ -42,6 +54,12 @@ std::string OwnPath() {
   TerminateProcess(GetCurrentProcess(), 9);
   std::abort();
 }
+
+int OwnProcessNumber() { return static_cast<int>(GetCurrentProcessId()); }
+
+[[noreturn]] void WaitForTheEnd() {
+  for (;;) Sleep(INFINITE);
+}
 #else
 constexpr char kSeparator = '/';
 constexpr char kSuffix[] = "";
@@ -56,6 +74,14 @@ std::string OwnPath() {
 [[noreturn]] void EndAbruptly() {
   raise(SIGKILL);
   std::abort();
+}
+
+int OwnProcessNumber() { return static_cast<int>(getpid()); }
+
+// Every signal has its default action here, so one that ends a process ends
+// this one without any clean-up.
+[[noreturn]] void WaitForTheEnd() {
+  for (;;) pause();
 }
 #endif
 
@@ -107,16 +133,40 @@ int main(int argc, char** argv) {
   }
   std::ofstream(directory + "calls.log", std::ios::binary | std::ios::app) << record;
 
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "-o") == 0 && name == "morph") {
-      std::ofstream(argv[i + 1], std::ios::binary) << "texture of " << argv[argc - 1] << '\n';
+  std::string output;
+  std::vector<std::string> banks;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
+      output = argv[++i];
+    } else if (argv[i][0] != '-') {
+      banks.push_back(argv[i]);
     }
+  }
+  if (!output.empty()) {
+    std::string content;
+    if (name == "morph") {
+      content = "texture of " + std::string(argv[argc - 1]) + '\n';
+    } else {
+      for (const std::string& bank : banks) content += ReadFile(bank);
+    }
+    std::ofstream(output, std::ios::binary) << content;
+    const std::string delay = ReadFile(directory + name + ".delay");
+    if (!delay.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay.c_str())));
   }
 
   const std::string ran = name + " ran\n";
   if (std::fwrite(ran.data(), 1, ran.size(), stdout) != ran.size() || std::fflush(stdout) != 0) return 98;
 
   const std::string status = StatusFor(directory + name + ".status", NextCallNumber(directory + name + ".count"));
+  if (status != "0" && !output.empty() && Exists((directory + name + ".partial").c_str())) {
+    std::vector<std::string> partials = {support::PartialPathFor(output)};
+    if (name == "loupe") partials.push_back(support::PartialPathFor(support::PreviewPathFor(output)));
+    for (const std::string& partial : partials) std::ofstream(partial, std::ios::binary) << "partial";
+  }
   if (status == "kill") EndAbruptly();
-  return std::atoi(status.c_str());
+  if (status == "wait") {
+    std::ofstream(directory + name + ".waiting") << OwnProcessNumber();
+    WaitForTheEnd();
+  }
+  return static_cast<int>(std::strtoul(status.c_str(), nullptr, 0));
 }

@@ -11,7 +11,7 @@ TEST(GlanceMessages, EveryMessageDecodesToItsText) {
 #define CHECK_MESSAGE(name, text, bytes) testsupport::ExpectMessageEntry(#name, glance::msg::name, bytes, text, &count);
   GLANCE_MESSAGES(CHECK_MESSAGE)
 #undef CHECK_MESSAGE
-  EXPECT_EQ(count, 14);
+  EXPECT_EQ(count, 18);
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 // The conversion run of the real glance on POSIX systems: file names that a
 // shell would read, children that cannot start, where the viewer is looked
-// up, and a current directory that is gone or takes no files.
+// up, a current directory that is gone or takes no files, absolute paths,
+// outputs that are inputs under another name, and signals.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frontend/tests/glance_sandbox.h"
@@ -145,6 +151,129 @@ TEST(GlanceRun, StopsWhenNoTemporaryFileCanBeMade) {
   EXPECT_EQ(result.output, "cannot make Temporary File\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(sandbox.Calls().empty());
+}
+
+// An argument that begins with "/" is a file name when it holds another "/"
+// (or names an existing file); "/f" is still the option f. Values of -o and
+// -B are taken as they are.
+TEST(GlanceRun, AbsolutePathsAreFileNames) {
+  Sandbox sandbox;
+  sandbox.AddFakes();
+  const std::string wall = sandbox.root() + "/art/wall.bmp";
+  const std::string back = sandbox.root() + "/art/back.bmp";
+  const std::string out = sandbox.root() + "/art/out.bin";
+  const glancetest::Result result = sandbox.Run({"/f", "CI", "-s", "4", "-o", out, wall, "-B", back});
+  const std::vector<Call> calls = sandbox.Calls();
+  ASSERT_EQ(calls.size(), 3u) << result.output;
+  const std::string morph = sandbox.programDir() + "morph";
+  EXPECT_EQ(calls[0].arguments,
+            (Args{morph, "-f", "CI", "-s", "4", "-t", "C", "-o", glancetest::TemporaryNameOf(calls, 0), wall}));
+  EXPECT_EQ(calls[1].arguments,
+            (Args{morph, "-f", "CI", "-s", "4", "-t", "C", "-B", "-o", glancetest::TemporaryNameOf(calls, 1), back}));
+  EXPECT_EQ(calls[2].arguments[2], out);
+  EXPECT_EQ(result.status, 0);
+
+  // A file right below the root has no second "/": it counts when it exists.
+  const std::string top = "/glance-test-" + std::to_string(getpid()) + ".bmp";
+  if (!std::ofstream(top)) GTEST_SKIP() << "cannot make " << top;
+  fs::remove(sandbox.programDir() + "calls.log");
+  const glancetest::Result topResult = sandbox.Run({top, "/x"});
+  fs::remove(top);
+  const std::vector<Call> topCalls = sandbox.Calls();
+  ASSERT_EQ(topCalls.size(), 2u) << topResult.output;  // "/x" names nothing: an ignored option
+  EXPECT_EQ(topCalls[0].arguments.back(), top);
+}
+
+// The preview and the output are compared with the inputs as files: a link,
+// hard or symbolic, is the file it leads to.
+TEST(GlanceRun, RefusesAnOutputThatIsAnInputUnderAnotherName) {
+  Sandbox sandbox;
+  sandbox.AddFakes();
+  const std::string work = sandbox.workDir() + "/";
+  std::ofstream(work + "sprite.png") << "image";
+  fs::create_symlink("sprite.png", work + "link.png");
+  fs::create_hard_link(work + "sprite.png", work + "hard.png");
+  const std::vector<std::pair<Args, std::string>> cases = {
+      {{"-o", "link.bin", "sprite.png"}, "the preview \"link.png\" would replace the input \"sprite.png\".\n"},
+      {{"-o", "hard.png", "a.bmp", "-B", "sprite.png"},
+       "the output \"hard.png\" would replace the input \"sprite.png\".\n"},
+      {{"-o", work + "sprite", "link.png"},
+       "the preview \"" + work + "sprite.png\" would replace the input \"link.png\".\n"},
+  };
+  for (const auto& [args, message] : cases) {
+    const glancetest::Result result = sandbox.Run(args);
+    EXPECT_EQ(result.output, message);
+    EXPECT_EQ(result.status, 1);
+  }
+  EXPECT_TRUE(sandbox.Calls().empty());
+  EXPECT_EQ(sandbox.ReadWorkFile("sprite.png"), "image");
+  EXPECT_TRUE(sandbox.TemporaryFilesLeft().empty());
+}
+
+// Waits until the fake `name` in the sandbox waits for a signal; answers its
+// process number (0 when it never does).
+pid_t WaitingChild(const Sandbox& sandbox, const std::string& name) {
+  for (int tries = 0; tries < 3000; ++tries) {
+    std::ifstream in(sandbox.programDir() + name + ".waiting");
+    pid_t pid = 0;
+    if (in >> pid && pid > 0) return pid;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return 0;
+}
+
+// A signal that ends glance while a child writes: glance passes it on, waits
+// for the child, removes the files it made and those the child left, and
+// ends by the same signal.
+TEST(GlanceRun, AnInterruptedRunLeavesNothingAndEndsByTheSignal) {
+  struct Case {
+    int signal;
+    const char* waiting;  // the fake that waits for the end
+  };
+  for (const Case c : {Case{SIGTERM, "morph"}, Case{SIGINT, "morph"}, Case{SIGHUP, "loupe"}, Case{SIGTERM, "loupe"}}) {
+    Sandbox sandbox;
+    sandbox.AddFakes();
+    sandbox.SetStatuses("morph", std::string(c.waiting) == "morph" ? "0 wait" : "0");
+    sandbox.SetStatuses("loupe", "wait");
+    sandbox.LeavePartialFiles(c.waiting);
+    const glancetest::Started started = sandbox.Start({"a.bmp", "b.bmp", "c.bmp"});
+    const pid_t child = WaitingChild(sandbox, c.waiting);
+    ASSERT_NE(child, 0) << c.waiting;
+    kill(started.pid, c.signal);
+    // glance ends the child and reaps it before it ends itself. One left
+    // running would keep glance's output open: it is ended here.
+    bool childGone = false;
+    for (int tries = 0; tries < 500 && !childGone; ++tries) {
+      childGone = kill(child, 0) != 0 && errno == ESRCH;
+      if (!childGone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(childGone) << c.waiting << " " << c.signal;
+    if (!childGone) kill(child, SIGKILL);
+    const glancetest::Result result = Sandbox::Finish(started);
+
+    EXPECT_EQ(result.signal, c.signal) << result.output;
+    EXPECT_EQ(result.status, -1);
+    EXPECT_EQ(sandbox.TemporaryFilesLeft(), std::vector<std::string>{}) << c.waiting << " " << c.signal;
+  }
+}
+
+// `glance ... | head -2`: the reader goes after the converter's command line,
+// so the converter has written its output when the next line ends it by
+// SIGPIPE, and then glance too; nothing is left.
+TEST(GlanceRun, AClosedOutputEndsTheRunBySigpipeAndLeavesNothing) {
+  Sandbox sandbox;
+  sandbox.AddFakes();
+  sandbox.SetDelay("morph", 300);  // the reader is gone before the converter prints
+  glancetest::Started started = sandbox.Start({"a.bmp", "b.bmp"});
+  char byte = 0;
+  for (int lines = 0; lines < 2 && read(started.output, &byte, 1) == 1;) {
+    if (byte == '\n') ++lines;
+  }
+  close(started.output);
+  started.output = -1;
+  const glancetest::Result result = Sandbox::Finish(started);
+  EXPECT_EQ(result.signal, SIGPIPE);
+  EXPECT_EQ(sandbox.TemporaryFilesLeft(), std::vector<std::string>{});
 }
 
 }  // namespace

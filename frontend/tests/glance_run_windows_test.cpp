@@ -1,6 +1,8 @@
 // The conversion run of the real glance on Windows: the command lines the
-// children parse, error codes, an exit status of 259, where the viewer is
-// looked up, the C runtime's line ends, and path scanning in code page 932.
+// children parse, error codes, exit statuses of 259 and of the system, where
+// the viewer is looked up, the C runtime's line ends, path scanning in code
+// page 932, folders too long for a temporary name, and outputs that are
+// inputs under another spelling.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -125,6 +127,84 @@ TEST(GlanceRunWindows, AViewerThatCannotStartRemovesTheTemporaryFiles) {
                                ViewerLines("out.bin", {name}) + "\"loupe.exe\" cannot run.\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(sandbox.TemporaryFilesLeft().empty());
+}
+
+// A child the system ended (here: as if a DLL it needs were missing) is named
+// with the system's status after "failed.".
+TEST(GlanceRunWindows, AConverterEndedByTheSystemShowsTheStatus) {
+  Sandbox sandbox;
+  sandbox.AddFakes();
+  sandbox.SetStatuses("morph", "0xC0000135");
+  sandbox.LeavePartialFiles("morph");
+  const glancetest::Result result = sandbox.Run({"a.bmp"});
+
+  const std::vector<Call> calls = sandbox.Calls();
+  ASSERT_EQ(calls.size(), 1u) << result.output;
+  EXPECT_EQ(result.output, ConverterLines(sandbox.programDir(), " -f RGBA -s 16", FirstTemporaryName(calls), "a.bmp") +
+                               "morph ran\n\"morph\" failed.\nIt ended with system status 0xC0000135.\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(sandbox.TemporaryFilesLeft(), std::vector<std::string>{});
+}
+
+// The system forms a temporary name within MAX_PATH bytes only for a folder
+// of at most MAX_PATH - 14 bytes. A longer current folder gets no name and
+// keeps no file; one of that length gets names that fit.
+TEST(GlanceRunWindows, AFolderTooLongForATemporaryNameStopsTheRun) {
+  Sandbox sandbox;
+  sandbox.AddFakes();
+  for (const std::size_t length : {std::size_t{MAX_PATH - 14}, std::size_t{MAX_PATH - 13}, std::size_t{257}}) {
+    ASSERT_LT(sandbox.root().size() + 2, length);
+    const std::string folder = sandbox.root() + "\\" + std::string(length - sandbox.root().size() - 1, 'd');
+    // The long-path form makes folders beyond what CreateDirectoryA takes.
+    const std::wstring wide = L"\\\\?\\" + fs::path(folder).wstring();
+    if (!CreateDirectoryW(wide.c_str(), nullptr)) {
+      ADD_FAILURE() << "cannot make a folder of " << length << " bytes";
+      continue;
+    }
+    glancetest::RunOptions options;
+    options.cwd = folder;
+    fs::remove(sandbox.programDir() + "calls.log");
+    const glancetest::Result result = sandbox.Run({"a.bmp", "b.bmp"}, options);
+
+    if (length == MAX_PATH - 14) {
+      EXPECT_EQ(result.status, 0) << result.output;
+      const std::vector<Call> calls = sandbox.Calls();
+      ASSERT_EQ(calls.size(), 3u) << result.output;
+      for (std::size_t k = 0; k < 2; ++k) {
+        const std::string name = glancetest::TemporaryNameOf(calls, k);
+        EXPECT_EQ(name.substr(0, folder.size() + 4), folder + "\\kzt") << name;
+        EXPECT_LT(name.size(), std::size_t{MAX_PATH}) << name;
+      }
+    } else {
+      EXPECT_EQ(result.output, "cannot make Temporary File\n") << length;
+      EXPECT_EQ(result.status, 1);
+      EXPECT_TRUE(sandbox.Calls().empty());
+    }
+    EXPECT_EQ(sandbox.TemporaryFilesLeft(folder), std::vector<std::string>{}) << length;
+    RemoveDirectoryW(wide.c_str());
+  }
+}
+
+// Names that differ only in case, or reach one file by two spellings, are one
+// file here: the preview may not take an input's place.
+TEST(GlanceRunWindows, RefusesAnOutputThatIsAnInputInAnotherSpelling) {
+  Sandbox sandbox;
+  sandbox.AddFakes();
+  std::ofstream(sandbox.workDir() + "\\sprite.png") << "image";
+  const std::vector<std::pair<Args, std::string>> cases = {
+      {{"-o", "SPRITE.bin", "sprite.png"}, "the preview \"SPRITE.png\" would replace the input \"sprite.png\".\n"},
+      {{"-o", sandbox.workDir() + "/Sprite", "sprite.png"},
+       "the preview \"" + sandbox.workDir() + "/Sprite.png\" would replace the input \"sprite.png\".\n"},
+      // Neither exists: the full names, without regard to case.
+      {{"-o", "NEW.bin", ".\\new.png"}, "the preview \"NEW.png\" would replace the input \".\\new.png\".\n"},
+  };
+  for (const auto& [args, message] : cases) {
+    const glancetest::Result result = sandbox.Run(args);
+    EXPECT_EQ(result.output, message);
+    EXPECT_EQ(result.status, 1);
+  }
+  EXPECT_TRUE(sandbox.Calls().empty());
+  EXPECT_EQ(sandbox.ReadWorkFile("sprite.png"), "image");
 }
 
 // Every path is code page 932 here: in "\xE3\x81\x81\\" (valid UTF-8 too) the

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,17 +44,33 @@ inline constexpr char kExe[] = ".exe";
 inline constexpr char kPathListSeparator[] = ";";
 // The digits of a temporary number: the system's own form.
 inline constexpr char kHexDigit[] = "[0-9A-Fa-f]";
+// What glance adds to "failed." for a fake that ends itself abruptly: nothing
+// here, where it ends with status 9.
+inline constexpr char kKilledLine[] = "";
 #else
 inline constexpr char kSeparator[] = "/";
 inline constexpr char kExe[] = "";
 inline constexpr char kPathListSeparator[] = ":";
 inline constexpr char kHexDigit[] = "[0-9A-F]";
+inline constexpr char kKilledLine[] = "It was ended by signal 9.\n";
 #endif
 
 struct Result {
   std::string output;  // everything glance and its children wrote to stdout
   std::string raw;     // the same bytes before any "\r\n" became "\n"
   int status = -1;     // the exit status; -1 when glance did not exit normally
+  int signal = 0;      // POSIX: the signal that ended glance, if one did
+};
+
+// A glance that has been started and not yet waited for.
+struct Started {
+#ifdef _WIN32
+  HANDLE process = nullptr;
+  std::string outputPath;
+#else
+  pid_t pid = -1;
+  int output = -1;  // the read end of glance's standard output
+#endif
 };
 
 // One recorded call of a fake child.
@@ -109,8 +126,24 @@ class Sandbox {
     std::ofstream(programDir_ + name + ".status") << statuses;
   }
 
+  // Milliseconds a fake waits after writing its output.
+  void SetDelay(const std::string& name, int milliseconds) const {
+    std::ofstream(programDir_ + name + ".delay") << milliseconds;
+  }
+
+  // Calls of the fake that fail leave the partial files of their outputs.
+  void LeavePartialFiles(const std::string& name) const { std::ofstream(programDir_ + name + ".partial") << ""; }
+
+  // The bytes of a file in the working directory ("" when there is none).
+  std::string ReadWorkFile(const std::string& name) const {
+    std::ifstream in(workDir_ + kSeparator + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
 #ifdef _WIN32
-  Result Run(const std::vector<std::string>& args, const RunOptions& options = {}) const {
+  Started Start(const std::vector<std::string>& args, const RunOptions& options = {}) const {
     std::string line = Quoted(programDir_ + "glance.exe");
     for (const std::string& arg : args) line += " " + Quoted(arg);
     std::vector<char> lineBuffer(line.begin(), line.end());
@@ -132,12 +165,13 @@ class Sandbox {
     environment.push_back('\0');
 
     // glance's standard output goes to a file that it and its children share.
-    const std::string outputPath = root_ + "\\stdout.txt";
+    Started started;
+    started.outputPath = root_ + "\\stdout" + std::to_string(runs_++) + ".txt";
     SECURITY_ATTRIBUTES inherit{};
     inherit.nLength = sizeof inherit;
     inherit.bInheritHandle = TRUE;
-    const HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE output = CreateFileA(started.outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (output == INVALID_HANDLE_VALUE) std::abort();
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -147,18 +181,24 @@ class Sandbox {
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process{};
     const std::string cwd = options.cwd.value_or(workDir_);
-    Result result;
     if (CreateProcessA(nullptr, lineBuffer.data(), nullptr, nullptr, TRUE, 0, environment.data(), cwd.c_str(), &startup,
                        &process)) {
-      WaitForSingleObject(process.hProcess, INFINITE);
-      DWORD status = 0;
-      if (GetExitCodeProcess(process.hProcess, &status)) result.status = static_cast<int>(status);
       CloseHandle(process.hThread);
-      CloseHandle(process.hProcess);
+      started.process = process.hProcess;
     }
     CloseHandle(output);
+    return started;
+  }
 
-    std::ifstream in(outputPath, std::ios::binary);
+  static Result Finish(const Started& started) {
+    Result result;
+    if (started.process != nullptr) {
+      WaitForSingleObject(started.process, INFINITE);
+      DWORD status = 0;
+      if (GetExitCodeProcess(started.process, &status)) result.status = static_cast<int>(status);
+      CloseHandle(started.process);
+    }
+    std::ifstream in(started.outputPath, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     result.raw = bytes.str();
@@ -170,7 +210,7 @@ class Sandbox {
   }
 
 #else
-  Result Run(const std::vector<std::string>& args, const RunOptions& options = {}) const {
+  Started Start(const std::vector<std::string>& args, const RunOptions& options = {}) const {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
       if (std::strncmp(*entry, "PATH=", 5) != 0) environment.emplace_back(*entry);
@@ -200,20 +240,34 @@ class Sandbox {
       _exit(122);
     }
     close(pipeEnds[1]);
+    fcntl(pipeEnds[0], F_SETFD, FD_CLOEXEC);  // later runs must not hold it open
+    return Started{child, pipeEnds[0]};
+  }
+
+  // Waits for glance; its output is read unless the caller closed it
+  // (Started::output set to -1).
+  static Result Finish(const Started& started) {
     Result result;
     char buffer[4096];
     ssize_t n;
-    while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-      result.output.append(buffer, static_cast<std::size_t>(n));
-    close(pipeEnds[0]);
+    if (started.output >= 0) {
+      while ((n = read(started.output, buffer, sizeof buffer)) > 0)
+        result.output.append(buffer, static_cast<std::size_t>(n));
+      close(started.output);
+    }
     int status = 0;
-    waitpid(child, &status, 0);
+    waitpid(started.pid, &status, 0);
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     result.raw = result.output;
     return result;
   }
 
 #endif
+
+  Result Run(const std::vector<std::string>& args, const RunOptions& options = {}) const {
+    return Finish(Start(args, options));
+  }
 
   // The calls the fakes in `directory` recorded, in order.
   std::vector<Call> Calls(std::optional<std::string> directory = std::nullopt) const {
@@ -239,23 +293,25 @@ class Sandbox {
     return calls;
   }
 
-  // Names of the files in the working directory that begin with "kzt".
-  std::vector<std::string> TemporaryFilesLeft() const {
+  // Names of the files in `directory` (default: the working directory) that
+  // a run may have left: those beginning with "kzt" and partial files
+  // (".name~").
+  std::vector<std::string> TemporaryFilesLeft(std::optional<std::string> directory = std::nullopt) const {
     std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(workDir_)) {
+    for (const auto& entry : fs::directory_iterator(directory.value_or(workDir_))) {
       const std::string name = entry.path().filename().string();
-      if (name.rfind("kzt", 0) == 0) left.push_back(name);
+      const bool partial = name.size() > 2 && name.front() == '.' && name.back() == '~';
+      if (name.rfind("kzt", 0) == 0 || partial) left.push_back(name);
     }
     return left;
   }
 
-  // The fixed temporary name of file number k > 0 in the working directory
-  // (k below 10 on Windows, where the case of the hexadecimal digits is the
-  // system's).
-  std::string TemporaryName(unsigned k) const {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%X", k);
-    return workDir_ + kSeparator + "kzt" + digits + ".rpz";
+  // True for a texture name in the working directory: "kzt", a number in
+  // hexadecimal without leading zeros, ".rpz".
+  bool IsTextureName(const std::string& path) const {
+    const std::string prefix = workDir_ + kSeparator + "kzt";
+    static const std::regex rest("(?!0)" + std::string(kHexDigit) + "{1,4}\\.rpz");
+    return path.compare(0, prefix.size(), prefix) == 0 && std::regex_match(path.substr(prefix.size()), rest);
   }
 
  private:
@@ -299,13 +355,18 @@ class Sandbox {
   std::string root_;
   std::string programDir_;
   std::string workDir_;
+#ifdef _WIN32
+  mutable unsigned runs_ = 0;  // numbers each run's output file
+#endif
 };
 
-// The temporary name the first converter call wrote to (picked at run time).
-inline std::string FirstTemporaryName(const std::vector<Call>& calls) {
-  if (calls.empty() || calls[0].arguments.size() < 2) return "<no converter call>";
-  return calls[0].arguments[calls[0].arguments.size() - 2];
+// The temporary name converter call k wrote to (picked at run time).
+inline std::string TemporaryNameOf(const std::vector<Call>& calls, std::size_t k) {
+  if (calls.size() <= k || calls[k].arguments.size() < 2) return "<no converter call>";
+  return calls[k].arguments[calls[k].arguments.size() - 2];
 }
+
+inline std::string FirstTemporaryName(const std::vector<Call>& calls) { return TemporaryNameOf(calls, 0); }
 
 // What glance prints for one converter call (the fake converter adds its own
 // line), and for the viewer.
