@@ -95,7 +95,7 @@ ownMs=$((($(date +%s%N) - start) / 1000000))
 leftovers=$(left)
 echo "one folder:   $runs runs at once, ${oneMs} ms"
 echo "own folders:  $runs runs at once, ${ownMs} ms"
-echo "runs failed otherwise, or with a bank or preview unlike the lone run's: $failures of $((2 * runs))"
+echo "runs failed, or ended with a bank or preview unlike the lone run's: $failures of $((2 * runs))"
 if [ -n "$leftovers" ]; then
   echo "left behind:"
   echo "$leftovers"
