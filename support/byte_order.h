@@ -62,8 +62,10 @@ inline void StoreBe32(std::uint8_t* bytes, std::uint32_t value) { StoreBe(bytes,
 // The same words appended to a growing file image.
 template <typename Word, void (*kStore)(std::uint8_t*, Word)>
 inline void Put(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  out.resize(out.size() + sizeof(Word));
-  kStore(out.data() + out.size() - sizeof(Word), static_cast<Word>(value));
+  std::uint8_t bytes[sizeof(Word)];
+  kStore(bytes, static_cast<Word>(value));
+  // Byte by byte: GCC 12 at -O3 takes a range insert here for an overflow.
+  for (const std::uint8_t byte : bytes) out.push_back(byte);
 }
 inline void PutLe16(std::vector<std::uint8_t>& out, std::uint32_t value) { Put<std::uint16_t, StoreLe>(out, value); }
 inline void PutLe32(std::vector<std::uint8_t>& out, std::uint32_t value) { Put<std::uint32_t, StoreLe>(out, value); }
