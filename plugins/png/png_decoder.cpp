@@ -1,7 +1,7 @@
 // libpng reports errors by longjmp, so everything that longjmp may cross is
-// kept free of destructors: the state, owners included, lives in the frame
-// of DecodePng, which calls setjmp's function, and the functions between
-// setjmp and libpng hold only plain values.
+// kept free of destructors: the state, its owners included, lives in the
+// frame of DecodePng, above RunLibpng, which calls setjmp, and the functions
+// between setjmp and libpng hold only plain values.
 #include "plugins/png/png_decoder.h"
 
 #include <png.h>
@@ -157,6 +157,7 @@ DELIVER* CannotOpen(const char* path, OpenFailure why) {
   return nullptr;
 }
 
+// The decoder with its usual limit, in the shape LoadFile takes.
 DELIVER* DecodePngFile(ByteSource& source, const char* path) { return DecodePng(source, path); }
 
 }  // namespace
