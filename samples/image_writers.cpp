@@ -3,28 +3,21 @@
 #include <cstring>
 
 #include "samples/images.h"
+#include "support/byte_order.h"
 
 namespace samples {
 namespace {
 
 class Bytes {
  public:
-  void Le16(std::uint32_t v) { Put(v, 2, false); }
-  void Le32(std::uint32_t v) { Put(v, 4, false); }
-  void Be16(std::uint32_t v) { Put(v, 2, true); }
-  void Be32(std::uint32_t v) { Put(v, 4, true); }
+  void Le16(std::uint32_t v) { support::PutLe16(data, v); }
+  void Le32(std::uint32_t v) { support::PutLe32(data, v); }
+  void Be16(std::uint32_t v) { support::PutBe16(data, v); }
+  void Be32(std::uint32_t v) { support::PutBe32(data, v); }
   void Byte(std::uint8_t v) { data.push_back(v); }
   void Zeros(std::size_t n) { data.insert(data.end(), n, 0); }
   bool WriteTo(std::FILE* out) const { return std::fwrite(data.data(), 1, data.size(), out) == data.size(); }
   std::vector<std::uint8_t> data;
-
- private:
-  void Put(std::uint32_t v, int count, bool bigEndian) {
-    for (int i = 0; i < count; ++i) {
-      const int shift = bigEndian ? 8 * (count - 1 - i) : 8 * i;
-      data.push_back(static_cast<std::uint8_t>(v >> shift));
-    }
-  }
 };
 
 constexpr std::uint32_t kBmpHeaderBytes = 14 + 40;

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 
 namespace support {
 
@@ -19,23 +18,6 @@ template <typename T>
 template <typename T>
 [[nodiscard]] constexpr bool CheckedAdd(T a, T b, T* out) {
   return !__builtin_add_overflow(a, b, out);
-}
-
-// *out = a * b + c, false when any step does not fit in T.
-template <typename T>
-[[nodiscard]] constexpr bool CheckedMulAdd(T a, T b, T c, T* out) {
-  T product{};
-  return CheckedMul(a, b, &product) && CheckedAdd(product, c, out);
-}
-
-// *out = value rounded up to a multiple of `multiple` (a power of two),
-// false when the result does not fit in T.
-template <typename T>
-[[nodiscard]] constexpr bool CheckedRoundUp(T value, T multiple, T* out) {
-  T sum{};
-  if (!CheckedAdd(value, static_cast<T>(multiple - 1), &sum)) return false;
-  *out = static_cast<T>(sum & ~static_cast<T>(multiple - 1));
-  return true;
 }
 
 }  // namespace support

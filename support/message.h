@@ -36,4 +36,21 @@ class Message {
   const char* bytes_;
 };
 
+// Whether every byte of `text` is below 0x80: plain ASCII, whose CP932 bytes
+// are the text itself.
+constexpr bool IsAscii(const char* text) {
+  for (; *text != '\0'; ++text) {
+    if (static_cast<unsigned char>(*text) >= 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace support
+
+// One entry of a plain-English table, whose rows are X(name, text): the text
+// is both forms of the message, and the table does not compile while any
+// entry holds a byte of 0x80 or more. A table of such rows is defined with
+//   namespace tool::msg { TOOL_MESSAGES(SUPPORT_ASCII_MESSAGE) }
+#define SUPPORT_ASCII_MESSAGE(name, text)                                                    \
+  static_assert(::support::IsAscii(text), #name " is not plain ASCII: give it CP932 bytes"); \
+  inline constexpr ::support::Message name{text, text};

@@ -8,24 +8,10 @@
 #include <cstddef>
 #include <string>
 
+#include "support/path_rules.h"
 #include "support/path_scan.h"
 
 namespace support {
-
-// How paths are read on this platform: Windows separates with '\\' and a
-// drive's ':' too, and every path there is CP932.
-#if defined(_WIN32)
-inline constexpr char kPathSeparators[] = "/\\:";
-inline constexpr bool kPathsAlwaysCp932 = true;
-// The byte-string file functions take at most MAX_PATH (260) bytes with the
-// NUL; a name within a folder at most 255.
-inline constexpr std::size_t kMaxPathBytes = 259;
-#else
-inline constexpr char kPathSeparators[] = "/";
-inline constexpr bool kPathsAlwaysCp932 = false;
-inline constexpr std::size_t kMaxPathBytes = 4095;
-#endif
-inline constexpr std::size_t kMaxNameBytes = 255;
 
 // OUT with its extension replaced by ".png" (added when it has none, and
 // added to a name that already ends in ".png", so the two files never clash).

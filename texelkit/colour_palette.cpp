@@ -6,6 +6,7 @@
 #include "texelkit/converters.h"
 #include "texelkit/median_cut.h"
 #include "texelkit/palette.h"
+#include "texelkit/texel_formats.h"
 
 namespace texelkit {
 namespace {
@@ -18,12 +19,13 @@ constexpr int kAlphaWeight = kChannelMax;
 // larger than any colour distance (3 × 31² = 2883).
 constexpr std::uint32_t kAlphaMismatch = std::uint32_t{1} << 22;
 
-constexpr int Red(std::uint16_t v) { return v >> 11; }
-constexpr int Green(std::uint16_t v) { return (v >> 6) & 0x1F; }
-constexpr int Blue(std::uint16_t v) { return (v >> 1) & 0x1F; }
-constexpr int Alpha(std::uint16_t v) { return v & 1; }
+// The fields of an RGBA5551 value as the signed numbers distances take.
+constexpr int Red(std::uint16_t v) { return static_cast<int>(RGBA5551Layout::Unpack(v).r); }
+constexpr int Green(std::uint16_t v) { return static_cast<int>(RGBA5551Layout::Unpack(v).g); }
+constexpr int Blue(std::uint16_t v) { return static_cast<int>(RGBA5551Layout::Unpack(v).b); }
+constexpr int Alpha(std::uint16_t v) { return static_cast<int>(RGBA5551Layout::Unpack(v).a); }
 constexpr std::uint16_t Pack(unsigned r, unsigned g, unsigned b, unsigned a) {
-  return static_cast<std::uint16_t>((r << 11) | (g << 6) | (b << 1) | a);
+  return static_cast<std::uint16_t>(RGBA5551Layout::Pack({r, g, b, a}));
 }
 
 // Calls visit(r, g, b, a, count) for every count-table cell inside the box.

@@ -6,13 +6,15 @@
 #include "texelkit/converters.h"
 #include "texelkit/median_cut.h"
 #include "texelkit/palette.h"
+#include "texelkit/texel_formats.h"
 
 namespace texelkit {
 namespace {
 
-constexpr int Intensity(std::uint16_t v) { return v >> 8; }
-constexpr int Alpha(std::uint16_t v) { return v & 0xFF; }
-constexpr std::uint16_t Pack(unsigned i, unsigned a) { return static_cast<std::uint16_t>((i << 8) | a); }
+// The fields of an IA88 value as the signed numbers distances take.
+constexpr int Intensity(std::uint16_t v) { return static_cast<int>(IA88Layout::Unpack(v).i); }
+constexpr int Alpha(std::uint16_t v) { return static_cast<int>(IA88Layout::Unpack(v).a); }
+constexpr std::uint16_t Pack(unsigned i, unsigned a) { return static_cast<std::uint16_t>(IA88Layout::Pack({i, a})); }
 
 // Calls visit(i, a, count) for every count-table cell inside the box.
 template <typename Visit>

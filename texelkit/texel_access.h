@@ -6,7 +6,8 @@
 //    takes (width + 1) / 2 bytes; an odd width leaves the low nibble of the
 //    row's last byte as padding, never read and always written as 0.
 //  - 8-bit texels: one byte each.
-//  - 16- and 32-bit texels: one little-endian word each.
+//  - 16- and 32-bit texels: one little-endian word each, whatever the host's
+//    own order (support/byte_order.h).
 //  - Rows of 8 bits or more have no padding, so a whole texture is one run of
 //    width × height texels in row order.
 //
@@ -14,11 +15,10 @@
 // texel block of every container holds at least height such rows.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
+#include "support/byte_order.h"
 #include "texelkit/texelkit.h"
 
 namespace texelkit {
@@ -58,45 +58,24 @@ constexpr std::uint32_t Resize(std::uint32_t v) {
   }
 }
 
-namespace detail {
-
-template <typename Word>
-inline Word LoadLittleEndian(const std::uint8_t* bytes) {
-  Word word;
-  std::memcpy(&word, bytes, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) {
-    Word swapped = 0;
-    for (std::size_t i = 0; i < sizeof word; ++i) swapped |= static_cast<Word>(bytes[i]) << (8 * i);
-    word = swapped;
-  }
-  return word;
-}
-
-template <typename Word>
-inline void StoreLittleEndian(std::uint8_t* bytes, Word word) {
-  if constexpr (std::endian::native == std::endian::big) {
-    for (std::size_t i = 0; i < sizeof word; ++i) bytes[i] = static_cast<std::uint8_t>(word >> (8 * i));
-  } else {
-    std::memcpy(bytes, &word, sizeof word);
-  }
-}
-
-}  // namespace detail
-
 // Texels of 8, 16 or 32 bits: texel i of a run is the word at byte i × size.
 template <typename Word>
 struct WordTexels {
   static constexpr std::size_t kBytes = sizeof(Word);
   static std::uint32_t Load(const std::uint8_t* texels, std::size_t i) {
-    return detail::LoadLittleEndian<Word>(texels + i * kBytes);
+    return support::LoadLe<Word>(texels + i * kBytes);
   }
   static void Store(std::uint8_t* texels, std::size_t i, std::uint32_t value) {
-    detail::StoreLittleEndian<Word>(texels + i * kBytes, static_cast<Word>(value));
+    support::StoreLe<Word>(texels + i * kBytes, static_cast<Word>(value));
   }
 };
 using Texels8 = WordTexels<std::uint8_t>;
 using Texels16 = WordTexels<std::uint16_t>;
 using Texels32 = WordTexels<std::uint32_t>;
+
+// Where the 8-bit field at bit `shift` of a 32-bit texel (24 for R, 16 for G,
+// 8 for B, 0 for A of RGBA8888) sits among the texel's four stored bytes.
+constexpr unsigned ByteOfField32(unsigned shift) { return shift / 8; }
 
 // Bytes of one row of 4-bit texels.
 constexpr std::size_t NibbleRowBytes(std::uint32_t width) { return (std::size_t{width} + 1) / 2; }

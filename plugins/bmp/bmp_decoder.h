@@ -11,6 +11,7 @@ namespace plugins::bmp {
 
 inline constexpr const char* kExtensions[] = {"bmp", "dib"};
 
+// kDone comes first: a Result{} is no texture, and the host goes on.
 enum class Outcome {
   kDone,        // the texture, or null after the refusal's messages
   kUnreadable,  // cut short, no bitmap, or no memory for its pixels: the messages are written
@@ -28,7 +29,8 @@ Result DecodeBmp(ByteSource& source, const char* path);
 
 // Opens the file at `path` (a missing or locked file is unreadable, after
 // "Cannot open", which says when a writer holds the file), decodes it and
-// closes it again before returning.
+// closes it again before returning (plugins/common/loader.h). A null path
+// gives Result{}.
 Result LoadBmpFile(const char* path);
 
 }  // namespace plugins::bmp

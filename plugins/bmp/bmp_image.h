@@ -1,4 +1,6 @@
-// The two halves of bitmap decoding and the record that passes between them.
+// The two halves of bitmap decoding and the record that passes between them:
+// bmp_read.cpp reads the file, bmp_convert.cpp fills the texture, and
+// bmp_decoder.cpp decides between them what is refused.
 #pragma once
 
 #include <cstdint>
@@ -54,10 +56,15 @@ bool IsRunLength(const BmpImage& image);
 // be read; the record's buffers are then already released.
 bool ReadBmpFile(ByteSource& source, BmpImage* image);
 
-// Makes the texture from a record that ReadBmpFile accepted, reading the
-// pixel rows from `source`. kUnreadable when the rows cannot be read after
-// all (the file changed under us); null with kDone when the library or the
-// format refuses.
-Result BmpToDeliver(BmpImage& image, ByteSource& source, const char* path);
+// The header of the texture for a record that ReadBmpFile accepted: CI4 for
+// 1 and 4 bits, CI8 for 8, RGBA8888 for 24, and a type the library refuses
+// (RGBA at 4 bits) for any other bit count.
+DeliverHeader TextureHeader(const BmpImage& image);
+
+// Writes the palette (for an index image with a colour table) and the rows,
+// read from `source`, of a texture made from TextureHeader(image) for plain
+// pixels. False when the rows cannot be read after all (the file changed
+// under us); nothing is printed.
+bool FillTexture(BmpImage& image, ByteSource& source, DELIVER& texture);
 
 }  // namespace plugins::bmp

@@ -1,7 +1,6 @@
 // The exports of oxBMP.
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 
 #include "plugins/bmp/bmp_decoder.h"
 #include "plugins/common/messages.h"
@@ -9,12 +8,10 @@
 #include "plugins/common/plugin_api.h"
 
 PLUGIN_API int oxIsExtension(const char* ext) {
-  using plugins::bmp::kExtensions;
-  return plugins::IsExtensionInList(ext, kExtensions, std::size(kExtensions)) ? 1 : 0;
+  return plugins::IsExtensionInList(ext, plugins::bmp::kExtensions) ? 1 : 0;
 }
 
 PLUGIN_API DELIVER* oxImageToTexture(const char* path) {
-  if (path == nullptr) return nullptr;
   const plugins::bmp::Result result = plugins::bmp::LoadBmpFile(path);
   if (result.outcome == plugins::bmp::Outcome::kUnreadable) {
     // A bitmap that cannot be read at all ends the host. The file is closed

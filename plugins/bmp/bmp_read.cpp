@@ -7,11 +7,15 @@
 
 #include "plugins/bmp/bmp_image.h"
 #include "plugins/common/messages.h"
+#include "support/byte_order.h"
 #include "support/checked_math.h"
 #include "support/console.h"
 
 namespace plugins::bmp {
 namespace {
+
+using support::LoadLe16;
+using support::LoadLe32;
 
 constexpr std::uint16_t kMagic = 0x4D42;  // the bytes 'B', 'M'
 constexpr std::uint32_t kFileHeaderBytes = 14;
@@ -37,12 +41,6 @@ constexpr std::uint32_t kCompressionOs2Rle24 = 4;
 constexpr std::uint32_t kBandBytes = 256 * 1024;
 constexpr std::uint64_t kMax32 = std::numeric_limits<std::uint32_t>::max();
 
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t Le32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 // A header of one of the OS/2 2.x sizes; 40, 52 and 56 are taken for the
 // Windows forms of the same size.
 bool IsOs2Header(std::uint32_t size) {
@@ -56,18 +54,18 @@ bool Fail(const support::Message& message) {
 }
 
 void KeepMasks(const std::uint8_t* masks, BmpImage* image) {
-  for (int i = 0; i < 3; ++i) image->masks[i] = Le32(masks + 4 * i);
+  for (int i = 0; i < 3; ++i) image->masks[i] = LoadLe32(masks + 4 * i);
   image->hasMasks = true;
 }
 
 bool ReadInfoHeader(ByteSource& source, BmpImage* image, std::uint64_t* consumed) {
   std::uint8_t info[kInfoHeaderBytes] = {};
   if (!source.Read(kCoreHeaderBytes, info)) return Fail(msg::kBmpInfoHeaderShort);
-  image->headerSize = Le32(info);
+  image->headerSize = LoadLe32(info);
   if (image->headerSize == kCoreHeaderBytes) {
-    image->width = Le16(info + 4);
-    image->height = Le16(info + 6);  // unsigned here: always bottom row first
-    image->bitCount = Le16(info + 10);
+    image->width = LoadLe16(info + 4);
+    image->height = LoadLe16(info + 6);  // unsigned here: always bottom row first
+    image->bitCount = LoadLe16(info + 10);
     *consumed += kCoreHeaderBytes;
     return true;
   }
@@ -76,12 +74,12 @@ bool ReadInfoHeader(ByteSource& source, BmpImage* image, std::uint64_t* consumed
   const bool shortOs2 = IsOs2Header(image->headerSize) && image->headerSize < kInfoHeaderBytes;
   const std::uint32_t fixedBytes = shortOs2 ? image->headerSize : kInfoHeaderBytes;
   if (!source.Read(fixedBytes - kCoreHeaderBytes, info + kCoreHeaderBytes)) return Fail(msg::kBmpInfoHeaderShort);
-  image->width = static_cast<std::int32_t>(Le32(info + 4));
-  image->height = static_cast<std::int32_t>(Le32(info + 8));
-  image->bitCount = Le16(info + 14);
-  image->compression = Le32(info + 16);
-  image->imageSize = Le32(info + 20);
-  image->coloursUsed = Le32(info + 32);
+  image->width = static_cast<std::int32_t>(LoadLe32(info + 4));
+  image->height = static_cast<std::int32_t>(LoadLe32(info + 8));
+  image->bitCount = LoadLe16(info + 14);
+  image->compression = LoadLe32(info + 16);
+  image->imageSize = LoadLe32(info + 20);
+  image->coloursUsed = LoadLe32(info + 32);
   *consumed += fixedBytes;
   // Later header versions (108 or 124 bytes from today's editors) carry more
   // fields, masks included; the colour table follows the whole header.
@@ -205,8 +203,8 @@ bool IsRunLength(const BmpImage& image) {
 bool ReadBmpFile(ByteSource& source, BmpImage* image) {
   std::uint8_t fileHeader[kFileHeaderBytes];
   if (!source.Read(kFileHeaderBytes, fileHeader)) return Fail(msg::kBmpFileHeaderShort);
-  if (Le16(fileHeader) != kMagic) return Fail(msg::kBmpNotBitmap);
-  image->pixelOffset = Le32(fileHeader + 10);
+  if (LoadLe16(fileHeader) != kMagic) return Fail(msg::kBmpNotBitmap);
+  image->pixelOffset = LoadLe32(fileHeader + 10);
   std::uint64_t consumed = kFileHeaderBytes;
 
   if (!ReadInfoHeader(source, image, &consumed)) return false;

@@ -3,7 +3,8 @@
 #include <array>
 #include <cstring>
 
-#include "plugins/common/texel_store.h"
+#include "texelkit/texel_access.h"
+#include "texelkit/texel_formats.h"
 
 namespace plugins::bmp {
 namespace {
@@ -34,9 +35,9 @@ void ExpandRow1(const std::uint8_t* source, std::uint8_t* texels, std::size_t pi
 }
 
 void ExpandRow24(const std::uint8_t* source, std::uint8_t* texels, std::size_t width) {
-  for (std::size_t x = 0; x < width; ++x, source += 3, texels += 4) {
+  for (std::size_t x = 0; x < width; ++x, source += 3) {
     const std::uint32_t blue = source[0], green = source[1], red = source[2];
-    StoreTexel32(texels, red << 24 | green << 16 | blue << 8 | 0xFFu);
+    texelkit::Texels32::Store(texels, x, texelkit::RGBA8888Layout::Pack({red, green, blue, 0xFF}));
   }
 }
 

@@ -3,21 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "support/path_scan.h"
-
 namespace plugins {
-
-std::string_view GetBaseName(const char* path) {
-  if (path == nullptr) return {};
-  const auto length = static_cast<std::ptrdiff_t>(std::strlen(path));
-  std::ptrdiff_t dot = support::FindLastOf(path, ".", kPathsAlwaysCp932);
-  if (dot < 0) dot = length;
-  const std::ptrdiff_t sep = support::FindLastOf(path, "/\\:", kPathsAlwaysCp932);
-  const std::ptrdiff_t start = sep + 1;
-  const std::ptrdiff_t count = std::min(dot - sep - 1, length - start);
-  if (count <= 0) return {};
-  return std::string_view(path + start, static_cast<std::size_t>(count));
-}
 
 bool SetTextureName(const char* path, DELIVER* deliver) {
   if (path == nullptr || deliver == nullptr || deliver->header == nullptr) return false;

@@ -1,16 +1,22 @@
 // libpng reports errors by longjmp, so everything that longjmp may cross is
-// kept free of destructors: the state lives in the caller's frame and the
-// functions between setjmp and libpng hold only plain values.
+// kept free of destructors: the state, its owners included, lives in the
+// frame of DecodePng, above RunLibpng, which calls setjmp, and the functions
+// between setjmp and libpng hold only plain values.
 #include "plugins/png/png_decoder.h"
 
 #include <png.h>
 
 #include <csetjmp>
-#include <cstdlib>
 #include <cstring>
+#include <utility>
 
+#include "plugins/common/buffer.h"
+#include "plugins/common/loader.h"
 #include "plugins/png/messages.h"
 #include "support/console.h"
+#include "texelkit/deliver_ptr.h"
+#include "texelkit/texel_access.h"
+#include "texelkit/texel_formats.h"
 
 namespace plugins {
 namespace {
@@ -25,8 +31,8 @@ struct State {
   std::uint64_t maxPixels = 0;
   png_structp png = nullptr;
   png_infop info = nullptr;
-  DELIVER* texture = nullptr;       // released by the caller on failure
-  std::uint8_t* indices = nullptr;  // CI4 only: one index byte per pixel, released by the caller
+  texelkit::DeliverPtr texture;
+  Buffer indices;  // CI4 only: one index byte per pixel
   Failure failure = Failure::kNone;
   char reason[128] = {};  // libpng's text when it gave up
   png_uint_32 width = 0, height = 0;
@@ -50,6 +56,8 @@ void OnRead(png_structp png, png_bytep data, std::size_t length) {
   }
 }
 
+using texelkit::Narrow;
+
 // Palette entries as RGBA5551 words, the alpha bit from tRNS.
 void CopyPalette(State* s) {
   png_colorp colours = nullptr;
@@ -59,34 +67,24 @@ void CopyPalette(State* s) {
   int alphaCount = 0;
   if (png_get_valid(s->png, s->info, PNG_INFO_tRNS) != 0) png_get_tRNS(s->png, s->info, &alphas, &alphaCount, nullptr);
   for (int i = 0; i < count && i < kMaxPaletteEntries; ++i) {
-    const unsigned alphaBit = (i < alphaCount && alphas[i] < 128) ? 0 : 1;
-    s->texture->palette[i] = static_cast<std::uint16_t>(((colours[i].red >> 3) << 11) | ((colours[i].green >> 3) << 6) |
-                                                        ((colours[i].blue >> 3) << 1) | alphaBit);
+    const std::uint32_t alphaBit = (i < alphaCount && alphas[i] < 128) ? 0 : 1;
+    s->texture->palette[i] = static_cast<std::uint16_t>(texelkit::RGBA5551Layout::Pack(
+        {Narrow<8, 5>(colours[i].red), Narrow<8, 5>(colours[i].green), Narrow<8, 5>(colours[i].blue), alphaBit}));
   }
 }
 
-// Turns rows of red, green, blue, alpha bytes into RGBA8888 texels in place:
-// each texel is the word (R << 24) | (G << 16) | (B << 8) | A in host order.
-void RgbaBytesToTexels(std::uint8_t* bytes, std::uint64_t pixels) {
-  for (std::uint64_t i = 0; i < pixels; ++i, bytes += 4) {
-    const std::uint32_t texel =
-        (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) | bytes[3];
-    std::memcpy(bytes, &texel, sizeof texel);
+// Turns rows of red, green, blue, alpha bytes into RGBA8888 texels in place.
+void RgbaBytesToTexels(std::uint8_t* bytes, std::size_t pixels) {
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const std::uint8_t* p = bytes + 4 * i;
+    texelkit::Texels32::Store(bytes, i, texelkit::RGBA8888Layout::Pack({p[0], p[1], p[2], p[3]}));
   }
 }
 
-// Two 4-bit indices a byte, the left one in the high nibble; an odd row's
-// last low nibble stays 0.
+// One index byte a pixel into rows of two 4-bit indices a byte.
 void PackIndices(const State* s) {
-  const std::uint32_t pitch = s->texture->header->pitch;
-  for (png_uint_32 y = 0; y < s->height; ++y) {
-    const std::uint8_t* in = s->indices + std::size_t{y} * s->width;
-    std::uint8_t* out = s->texture->texels + std::size_t{y} * pitch;
-    for (png_uint_32 x = 0; x < s->width; ++x) {
-      const auto index = static_cast<std::uint8_t>(in[x] & 0x0F);
-      out[x / 2] = static_cast<std::uint8_t>(x % 2 == 0 ? index << 4 : out[x / 2] | index);
-    }
-  }
+  texelkit::PackNibbleRows<texelkit::Texels8>(s->indices.data(), s->texture->texels, s->width, s->height,
+                                              [](std::uint32_t index) { return index & 0x0Fu; });
 }
 
 // Everything that calls libpng. Answers true with s->texture filled.
@@ -122,32 +120,45 @@ bool RunLibpng(State* s) {
   png_read_update_info(s->png, s->info);
   if (png_get_rowbytes(s->png, s->info) != rowBytes) png_error(s->png, "unexpected row layout");
 
-  s->texture = CreateDeliverFromParameter(s->width, s->height, type == RGBA8888 ? TEXELKIT_FMT_RGBA : TEXELKIT_FMT_CI,
-                                          type == RGBA8888   ? TEXELKIT_SIZ_32
-                                          : type == CI4_RGBA ? TEXELKIT_SIZ_4
-                                                             : TEXELKIT_SIZ_8,
-                                          0, indexed ? PaletteColor : 0, TEXELKIT_LAYOUT_PLAIN, 0);
+  s->texture.reset(CreateDeliverFromParameter(s->width, s->height,
+                                              type == RGBA8888 ? TEXELKIT_FMT_RGBA : TEXELKIT_FMT_CI,
+                                              type == RGBA8888   ? TEXELKIT_SIZ_32
+                                              : type == CI4_RGBA ? TEXELKIT_SIZ_4
+                                                                 : TEXELKIT_SIZ_8,
+                                              0, indexed ? PaletteColor : 0, TEXELKIT_LAYOUT_PLAIN, 0));
   if (s->texture == nullptr) {
     s->failure = Failure::kLibrary;  // the library has said why
     return false;
   }
   std::uint8_t* rows = s->texture->texels;  // RGBA bytes or 8-bit indices go straight into the texels
   if (type == CI4_RGBA) {
-    s->indices = static_cast<std::uint8_t*>(std::malloc(std::size_t{s->width} * s->height));
-    if (s->indices == nullptr) {
+    if (!s->indices.Allocate(std::size_t{s->width} * s->height)) {
       s->failure = Failure::kNoMemory;
       return false;
     }
-    rows = s->indices;
+    rows = s->indices.data();
   }
   if (indexed) CopyPalette(s);
   for (int pass = 0; pass < passes; ++pass) {
     for (png_uint_32 y = 0; y < s->height; ++y) png_read_row(s->png, rows + y * rowBytes, nullptr);
   }
-  if (type == RGBA8888) RgbaBytesToTexels(rows, std::uint64_t{s->width} * s->height);
+  if (type == RGBA8888) RgbaBytesToTexels(rows, std::size_t{s->width} * s->height);
   if (type == CI4_RGBA) PackIndices(s);
   return true;
 }
+
+// A missing or locked file gets a message that names it.
+DELIVER* CannotOpen(const char* path, OpenFailure why) {
+  if (why == OpenFailure::kLocked) {
+    support::PrintMessage(png_msg::kPngCannotOpenLocked, path);
+  } else {
+    support::PrintMessage(png_msg::kPngCannotOpen, path);
+  }
+  return nullptr;
+}
+
+// The decoder with its usual limit, in the shape LoadFile takes.
+DELIVER* DecodePngFile(ByteSource& source, const char* path) { return DecodePng(source, path); }
 
 }  // namespace
 
@@ -176,10 +187,8 @@ DELIVER* DecodePng(ByteSource& source, const char* path, std::uint64_t maxPixels
 
   const bool ok = RunLibpng(&state);
   png_destroy_read_struct(&state.png, &state.info, nullptr);
-  std::free(state.indices);
-  if (ok) return state.texture;
+  if (ok) return NamedTexture(std::move(state.texture), path);
 
-  DeleteDeliver(state.texture);
   switch (state.failure) {
     case Failure::kTooLarge:
       support::PrintMessage(png_msg::kPngTooLarge, path, static_cast<unsigned>(state.width),
@@ -196,5 +205,7 @@ DELIVER* DecodePng(ByteSource& source, const char* path, std::uint64_t maxPixels
   }
   return nullptr;
 }
+
+DELIVER* LoadPngFile(const char* path) { return LoadFile(path, DecodePngFile, CannotOpen); }
 
 }  // namespace plugins

@@ -6,7 +6,7 @@
 // 128 or more or it has none. Grey and colour images of any bit depth become
 // RGBA8888 with their alpha (a tRNS colour key gives alpha 0), 16-bit
 // channels keeping their high byte. Rows top first, interlaced files
-// included. The texture's name is left to the caller.
+// included.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,15 @@ namespace plugins {
 // RGBA8888 texture. Checked before the texture is allocated.
 inline constexpr std::uint64_t kMaxPngPixels = std::uint64_t{1} << 28;
 
-// A new texture, or null after one message naming `path` (or the library's
-// message when it refuses the texture).
+inline constexpr const char* kPngExtensions[] = {"png"};
+
+// A new texture named after `path`, or null after one message naming `path`
+// (or the library's message when it refuses the texture).
 DELIVER* DecodePng(ByteSource& source, const char* path, std::uint64_t maxPixels = kMaxPngPixels);
+
+// Opens the file at `path`, decodes it and closes it (plugins/common/loader.h).
+// A file that cannot be opened gives null after a message that names it and
+// says when a writer holds it; a null path gives null.
+DELIVER* LoadPngFile(const char* path);
 
 }  // namespace plugins

@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "plugins/common/buffer.h"
-#include "plugins/common/file_reader.h"
+#include "plugins/common/loader.h"
 #include "plugins/common/messages.h"
-#include "plugins/common/path_names.h"
 #include "plugins/sgi/sgi_rle.h"
 #include "plugins/sgi/sgi_texels.h"
+#include "support/byte_order.h"
 #include "support/console.h"
+#include "texelkit/deliver_ptr.h"
 
 namespace plugins::sgi {
 namespace {
@@ -21,8 +23,6 @@ constexpr std::uint8_t kStorageRunLength = 1;
 // need a second image-sized block of fresh memory.
 constexpr std::uint32_t kBandBytes = 256 * 1024;
 
-std::uint16_t Be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
-
 struct SgiHeader {
   std::uint8_t storage;
   std::uint8_t bytesPerChannel;
@@ -32,7 +32,7 @@ struct SgiHeader {
 };
 
 SgiHeader ParseHeader(const std::uint8_t* raw) {
-  return {raw[2], raw[3], Be16(raw + 6), Be16(raw + 8), Be16(raw + 10)};
+  return {raw[2], raw[3], support::LoadBe16(raw + 6), support::LoadBe16(raw + 8), support::LoadBe16(raw + 10)};
 }
 
 // Whether the data the header announces can be in the file at all.
@@ -72,6 +72,13 @@ bool ReadPlainImage(ByteSource& source, TexelWriter& writer) {
   return true;
 }
 
+// A file that cannot be opened gets one message, without its path, left to
+// the runtime's flush.
+DELIVER* CannotOpen(const char*, OpenFailure why) {
+  support::PutMessageNoFlush(why == OpenFailure::kLocked ? msg::kSgiCannotOpenLocked : msg::kSgiCannotOpen);
+  return nullptr;
+}
+
 }  // namespace
 
 DELIVER* DecodeSgi(ByteSource& source, const char* path) {
@@ -95,37 +102,17 @@ DELIVER* DecodeSgi(ByteSource& source, const char* path) {
     if (RefusedAtOnce(request)) DeleteDeliver(CreateDeliver(request));
     return nullptr;
   }
-  DELIVER* deliver = CreateDeliver(request);  // refuses a width or height of 0, with its message
-  if (deliver == nullptr) return nullptr;
+  texelkit::DeliverPtr texture(CreateDeliver(request));  // refuses a width or height of 0, with its message
+  if (texture == nullptr) return nullptr;
 
-  bool read = false;
-  if (header.channels >= 1 && header.channels <= kMaxChannels) {
-    TexelWriter writer(deliver, header.channels);
-    if (header.storage == kStoragePlain) {
-      read = ReadPlainImage(source, writer);
-    } else if (header.storage == kStorageRunLength) {
-      read = ReadRunLengthImage(source, writer);
-    }
-  }
-  if (!read || !SetTextureName(path, deliver)) {
-    DeleteDeliver(deliver);
-    return nullptr;
-  }
-  return deliver;
+  // The channel count is one DataCanBeThere accepted.
+  TexelWriter writer(texture.get(), header.channels);
+  const bool read =
+      header.storage == kStoragePlain ? ReadPlainImage(source, writer) : ReadRunLengthImage(source, writer);
+  if (!read) return nullptr;
+  return NamedTexture(std::move(texture), path);
 }
 
-DELIVER* LoadSgiFile(const char* path) {
-  FileReader reader;
-  if (!reader.Open(path)) {
-    const bool locked = reader.openFailure() == OpenFailure::kLocked;
-    support::PutMessageNoFlush(locked ? msg::kSgiCannotOpenLocked : msg::kSgiCannotOpen);
-    return nullptr;
-  }
-  reader.Seek(0);
-  FileSource source(reader);
-  DELIVER* deliver = DecodeSgi(source, path);
-  reader.Close();
-  return deliver;
-}
+DELIVER* LoadSgiFile(const char* path) { return LoadFile(path, DecodeSgi, CannotOpen); }
 
 }  // namespace plugins::sgi

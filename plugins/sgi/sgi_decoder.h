@@ -14,9 +14,10 @@ inline constexpr const char* kExtensions[] = {"rgb", "rgba", "int", "inta", "sgi
 // named after `path`. Null on failure (only the library's own messages).
 DELIVER* DecodeSgi(ByteSource& source, const char* path);
 
-// Opens the file at `path`, decodes it and closes it. A file that cannot be
-// opened gives null after the one message of this plug-in (not flushed), or
-// its variant for a file a writer holds.
+// Opens the file at `path`, decodes it and closes it (plugins/common/loader.h).
+// A file that cannot be opened gives null after the one message of this
+// plug-in (not flushed), or its variant for a file a writer holds; a null
+// path gives null.
 DELIVER* LoadSgiFile(const char* path);
 
 }  // namespace plugins::sgi

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "plugins/common/buffer.h"
+#include "support/byte_order.h"
 
 namespace plugins::sgi {
 namespace {
@@ -13,11 +14,6 @@ namespace {
 constexpr std::uint8_t kCopyFlag = 0x80;   // control byte: the next n bytes are copied
 constexpr std::uint8_t kCountMask = 0x7F;  // control byte: n; 0 ends the scanline
 constexpr std::uint64_t kMax32 = std::numeric_limits<std::uint32_t>::max();
-
-std::uint32_t Be32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-         static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
-}
 
 enum class ScanlineEnd { kEndMark, kOutOfData, kBroken };
 
@@ -131,8 +127,8 @@ bool DecodeEachFromItsStart(ByteSource& source, TexelWriter& writer, const std::
   for (std::uint32_t row = 0; row < height; ++row) {
     for (std::uint32_t channel = 0; channel < writer.channels(); ++channel) {
       const std::size_t i = std::size_t{channel} * height + row;
-      const std::uint8_t* p = data.data() + (Be32(starts + 4 * i) - dataStart);
-      const std::uint8_t* end = p + Be32(lengths + 4 * i);
+      const std::uint8_t* p = data.data() + (support::LoadBe32(starts + 4 * i) - dataStart);
+      const std::uint8_t* end = p + support::LoadBe32(lengths + 4 * i);
       RowSink sink(writer, channel, row);
       if (DecodePackets(p, end, sink) == ScanlineEnd::kBroken) return false;
       sink.FinishRow();
@@ -177,8 +173,8 @@ bool ReadRunLengthImage(ByteSource& source, TexelWriter& writer) {
   std::uint64_t dataEnd = dataStart;
   bool ownStarts = true;
   for (std::uint32_t i = 0; i < scanlines; ++i) {
-    const std::uint64_t start = Be32(starts + 4 * i);
-    const std::uint64_t length = Be32(lengths + 4 * i);
+    const std::uint64_t start = support::LoadBe32(starts + 4 * i);
+    const std::uint64_t length = support::LoadBe32(lengths + 4 * i);
     total += length;
     if (start < dataStart || start + length > fileEnd) ownStarts = false;
     dataEnd = std::max(dataEnd, start + length);

@@ -1,9 +1,13 @@
 #include "plugins/sgi/sgi_texels.h"
 
-#include "plugins/common/texel_store.h"
+#include "texelkit/texel_access.h"
+#include "texelkit/texel_formats.h"
 
 namespace plugins::sgi {
 namespace {
+
+using texelkit::RGBA8888Layout;
+using texelkit::Texels32;
 
 // Bit position of each channel's field in the texel, by channel count.
 constexpr unsigned kShift[kMaxChannels + 1][kMaxChannels] = {
@@ -23,18 +27,18 @@ TexelWriter::TexelWriter(DELIVER* deliver, std::uint32_t channels)
       height_(deliver->header->height),
       channels_(channels) {
   const bool grey = channels <= 2;
-  const std::uint32_t opaque = (channels == 1 || channels == 3) ? 0xFFu : 0u;
+  const std::uint32_t alpha = (channels == 1 || channels == 3) ? 0xFFu : 0u;
   for (std::uint32_t v = 0; v < 256; ++v) {
-    firstTexel_[v] = (grey ? v * 0x01010100u : v << 24) | opaque;
+    firstTexel_[v] = RGBA8888Layout::Pack(grey ? texelkit::Rgba{v, v, v, alpha} : texelkit::Rgba{v, 0, 0, alpha});
   }
-  for (std::uint32_t c = 1; c < channels; ++c) byteOffset_[c] = TexelByteOffset(kShift[channels][c]);
+  for (std::uint32_t c = 1; c < channels; ++c) byteOffset_[c] = texelkit::ByteOfField32(kShift[channels][c]);
 }
 
 void TexelWriter::Copy(std::uint32_t channel, std::uint32_t row, std::uint32_t x, const std::uint8_t* bytes,
                        std::uint32_t count) {
   std::uint8_t* out = TexelAt(row, x);
   if (channel == 0) {
-    for (std::uint32_t i = 0; i < count; ++i) StoreTexel32(out + 4 * i, firstTexel_[bytes[i]]);
+    for (std::uint32_t i = 0; i < count; ++i) Texels32::Store(out, i, firstTexel_[bytes[i]]);
   } else {
     out += byteOffset_[channel];
     for (std::uint32_t i = 0; i < count; ++i) out[4 * i] = bytes[i];
@@ -46,7 +50,7 @@ void TexelWriter::Fill(std::uint32_t channel, std::uint32_t row, std::uint32_t x
   std::uint8_t* out = TexelAt(row, x);
   if (channel == 0) {
     const std::uint32_t texel = firstTexel_[value];
-    for (std::uint32_t i = 0; i < count; ++i) StoreTexel32(out + 4 * i, texel);
+    for (std::uint32_t i = 0; i < count; ++i) Texels32::Store(out, i, texel);
   } else {
     out += byteOffset_[channel];
     for (std::uint32_t i = 0; i < count; ++i) out[4 * i] = value;

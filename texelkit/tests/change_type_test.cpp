@@ -12,9 +12,11 @@
 
 #include "tests/support/stdout_capture.h"
 #include "texelkit/converters.h"
+#include "texelkit/deliver_ptr.h"
 #include "texelkit/memory.h"
 #include "texelkit/messages.h"
 #include "texelkit/tests/texture_maker.h"
+#include "texelkit/texel_names.h"
 #include "texelkit/texel_types.h"
 #include "texelkit/texelkit.h"
 
@@ -22,12 +24,8 @@ namespace texelkit {
 namespace {
 
 using testing::MakeTexture16;
-using testing::Owned;
 using testing::PlainBytes;
 using testsupport::StdoutCapture;
-
-const char* const kTypeNames[TEXELKIT_TYPE_COUNT] = {"I4",       "I8",  "IA31",     "IA44",     "IA88",   "RGBA5551",
-                                                     "RGBA8888", "YUV", "CI4_RGBA", "CI8_RGBA", "CI4_IA", "CI8_IA"};
 
 // 11 × 3 keeps every texel block (24, 40, 72 and 136 bytes) apart in size
 // from the record (16 or 32 bytes), the header and the palette, so the
@@ -78,16 +76,16 @@ bool CountRecords(std::size_t bytes) {
 TEST(ChangeType, EveryRouteMakesItsTarget) {
   std::map<std::size_t, int> routesBySteps;
   for (unsigned source = 0; source < TEXELKIT_TYPE_COUNT; ++source) {
-    Owned texture(RandomTexture(static_cast<TexelType>(source), source));
+    DeliverPtr texture(RandomTexture(static_cast<TexelType>(source), source));
     ASSERT_TRUE(texture);
     const Snapshot before(texture.get());
     for (unsigned target = 0; target < TEXELKIT_TYPE_COUNT; ++target) {
       if (target == source) continue;
-      SCOPED_TRACE(std::string(kTypeNames[source]) + " to " + kTypeNames[target]);
+      SCOPED_TRACE(std::string(kTexelTypeNames[source]) + " to " + kTexelTypeNames[target]);
       StdoutCapture out;
       g_records = 0;
       SetAllocationHookForTesting(CountRecords);
-      Owned result(ChangeType(texture.get(), target));
+      DeliverPtr result(ChangeType(texture.get(), target));
       SetAllocationHookForTesting(nullptr);
       EXPECT_EQ(out.Finish(), "");
       ASSERT_TRUE(result);
@@ -109,8 +107,8 @@ TEST(ChangeType, EveryRouteMakesItsTarget) {
 // Refusals that print nothing: the source's own type, a target above 11, a
 // container whose codes name no type. Only the low 8 bits of the target count.
 TEST(ChangeType, SilentRefusalsAndTheLowByteOfTheTarget) {
-  Owned colour(MakeTexture16(RGBA5551, 3, 1, {0x0001, 0xF801, 0x07C0}));
-  Owned odd(CreateDeliverFromParameter(2, 2, TEXELKIT_FMT_CI, TEXELKIT_SIZ_8, 0, PaletteColor, 2, 0));
+  DeliverPtr colour(MakeTexture16(RGBA5551, 3, 1, {0x0001, 0xF801, 0x07C0}));
+  DeliverPtr odd(CreateDeliverFromParameter(2, 2, TEXELKIT_FMT_CI, TEXELKIT_SIZ_8, 0, PaletteColor, 2, 0));
   ASSERT_TRUE(colour && odd);
   odd->header->paletteType = 0x1234;  // usable, but of no type
   StdoutCapture out;
@@ -119,17 +117,17 @@ TEST(ChangeType, SilentRefusalsAndTheLowByteOfTheTarget) {
   EXPECT_EQ(ChangeType(colour.get(), 12), nullptr);
   EXPECT_EQ(ChangeType(colour.get(), 255), nullptr);
   EXPECT_EQ(ChangeType(odd.get(), RGBA5551), nullptr);
-  Owned intensity(MakeTexture16(IA88, 3, 1, {0x12FF, 0x3400, 0xFF80}));
-  Owned via261(ChangeType(intensity.get(), 261));
+  DeliverPtr intensity(MakeTexture16(IA88, 3, 1, {0x12FF, 0x3400, 0xFF80}));
+  DeliverPtr via261(ChangeType(intensity.get(), 261));
   EXPECT_EQ(out.Finish(), "");
-  Owned via5(ChangeType(intensity.get(), RGBA5551));
+  DeliverPtr via5(ChangeType(intensity.get(), RGBA5551));
   ASSERT_TRUE(via261 && via5);
   EXPECT_EQ(GetFmtSizFromDeliver(via261.get()), RGBA5551);
   EXPECT_EQ(PlainBytes(via261.get()), PlainBytes(via5.get()));
 }
 
 TEST(ChangeType, UnusableContainerGetsItsMessage) {
-  Owned texture(MakeTexture16(IA88, 2, 1, {0x1234, 0x5678}));
+  DeliverPtr texture(MakeTexture16(IA88, 2, 1, {0x1234, 0x5678}));
   DELIVER broken = *texture.get();
   broken.texels = nullptr;
   StdoutCapture out;
@@ -148,10 +146,10 @@ bool RecordBlocks(std::size_t bytes) {
 // The longest route: CI4_RGBA → CI8_RGBA → RGBA5551 → RGBA8888 → YUV → I8 →
 // I4, seen in the sizes of the blocks each step allocates.
 TEST(ChangeType, LongestRouteRunsItsSixStepsInOrder) {
-  Owned texture(RandomTexture(CI4_RGBA, 5));
+  DeliverPtr texture(RandomTexture(CI4_RGBA, 5));
   g_blocks.clear();
   SetAllocationHookForTesting(RecordBlocks);
-  Owned result(ChangeType(texture.get(), I4));
+  DeliverPtr result(ChangeType(texture.get(), I4));
   SetAllocationHookForTesting(nullptr);
   ASSERT_TRUE(result);
   // palette + 8-bit, 16-bit, 32-bit, 16-bit, 8-bit, 4-bit texels
@@ -175,9 +173,9 @@ TEST(ChangeType, RoutesGoThroughTheirIntermediates) {
       {I4, CI8_RGBA, {I4ToI8, I8ToIA88, IA88ToCI8_IA, CI8_IAToCI8_RGBA}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(kTypeNames[c.source]) + " to " + kTypeNames[c.target]);
-    Owned texture(RandomTexture(c.source, 77));
-    Owned result(ChangeType(texture.get(), c.target));
+    SCOPED_TRACE(std::string(kTexelTypeNames[c.source]) + " to " + kTexelTypeNames[c.target]);
+    DeliverPtr texture(RandomTexture(c.source, 77));
+    DeliverPtr result(ChangeType(texture.get(), c.target));
     ASSERT_TRUE(result);
     DELIVER* by_hand = nullptr;
     for (Step step : c.steps) {
@@ -185,7 +183,7 @@ TEST(ChangeType, RoutesGoThroughTheirIntermediates) {
       DeleteDeliver(by_hand);
       by_hand = next;
     }
-    Owned expected(by_hand);
+    DeliverPtr expected(by_hand);
     ASSERT_TRUE(expected);
     EXPECT_EQ(PlainBytes(result.get()), PlainBytes(expected.get()));
     if (result->palette != nullptr) {
@@ -214,8 +212,8 @@ TEST(ChangeType, FailingStepPrintsItsRoutesLine) {
       {I8, CI8_IA, 512, std::string(msg::kAddressNull) + msg::kBadRequest + msg::kCannotMakeCI8_IA},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(kTypeNames[c.source]) + " to " + kTypeNames[c.target]);
-    Owned texture(RandomTexture(c.source, 3));
+    SCOPED_TRACE(std::string(kTexelTypeNames[c.source]) + " to " + kTexelTypeNames[c.target]);
+    DeliverPtr texture(RandomTexture(c.source, 3));
     failing = c.failingBytes;
     StdoutCapture out;
     SetAllocationHookForTesting([](std::size_t bytes) { return bytes != failing; });
@@ -241,12 +239,12 @@ TEST(ChangeType, EveryFailureOfEveryRouteReleasesItsIntermediates) {
   ASSERT_EQ(routeLines.size(), 12u);
 
   for (unsigned source = 0; source < TEXELKIT_TYPE_COUNT; ++source) {
-    Owned texture(RandomTexture(static_cast<TexelType>(source), 40 + source));
+    DeliverPtr texture(RandomTexture(static_cast<TexelType>(source), 40 + source));
     const Snapshot before(texture.get());
     for (unsigned target = 0; target < TEXELKIT_TYPE_COUNT; ++target) {
       if (target == source) continue;
       for (failAt = 1;; ++failAt) {
-        SCOPED_TRACE(std::string(kTypeNames[source]) + " to " + kTypeNames[target] + ", allocation " +
+        SCOPED_TRACE(std::string(kTexelTypeNames[source]) + " to " + kTexelTypeNames[target] + ", allocation " +
                      std::to_string(failAt));
         allocations = 0;
         StdoutCapture out;
@@ -275,14 +273,14 @@ TEST(ChangeType, EveryFailureOfEveryRouteReleasesItsIntermediates) {
 // texel block, into a plain result.
 TEST(ChangeType, LayoutOfTheSourceDoesNotCarryOver) {
   const std::vector<std::uint16_t> words = testing::RandomWords(16 * 8, 21);
-  Owned plain(MakeTexture16(RGBA5551, 16, 8, words));
-  Owned mipmapped(CreateDeliverFromParameter(16, 8, TEXELKIT_FMT_RGBA, TEXELKIT_SIZ_16, 1, 0, 0, 2));
-  Owned tiled(CreateDeliverFromParameter(16, 8, TEXELKIT_FMT_RGBA, TEXELKIT_SIZ_16, 0, 0, 1, 0));
+  DeliverPtr plain(MakeTexture16(RGBA5551, 16, 8, words));
+  DeliverPtr mipmapped(CreateDeliverFromParameter(16, 8, TEXELKIT_FMT_RGBA, TEXELKIT_SIZ_16, 1, 0, 0, 2));
+  DeliverPtr tiled(CreateDeliverFromParameter(16, 8, TEXELKIT_FMT_RGBA, TEXELKIT_SIZ_16, 0, 0, 1, 0));
   ASSERT_TRUE(plain && mipmapped && tiled);
-  Owned expected(ChangeType(plain.get(), CI8_RGBA));
+  DeliverPtr expected(ChangeType(plain.get(), CI8_RGBA));
   for (DELIVER* source : {mipmapped.get(), tiled.get()}) {
     std::memcpy(source->texels, words.data(), words.size() * 2);
-    Owned result(ChangeType(source, CI8_RGBA));
+    DeliverPtr result(ChangeType(source, CI8_RGBA));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->header->layout, TEXELKIT_LAYOUT_PLAIN);
     EXPECT_EQ(result->header->mipmapLevels, 0);

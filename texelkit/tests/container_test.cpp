@@ -6,6 +6,7 @@
 
 #include "tests/support/stdout_capture.h"
 #include "texelkit/container.h"
+#include "texelkit/deliver_ptr.h"
 #include "texelkit/memory.h"
 #include "texelkit/messages.h"
 #include "texelkit/texelkit.h"
@@ -14,12 +15,6 @@ namespace texelkit {
 namespace {
 
 using testsupport::StdoutCapture;
-
-struct Owned {
-  explicit Owned(DELIVER* d) : deliver(d) {}
-  ~Owned() { DeleteDeliver(deliver); }
-  DELIVER* deliver;
-};
 
 TEST(GetFmtSiz, TableOfCellsAndPaletteTypes) {
   struct Case {
@@ -70,9 +65,9 @@ TEST(IsFmtSizUsable, AnswersForEveryCell) {
 
 // Each check of IsDeliverUsable, in order, with its exact message.
 TEST(IsDeliverUsable, ChecksInOrderWithOneMessage) {
-  Owned ci(CreateDeliverFromParameter(5, 3, 2, 0, 0, PaletteColor, 2, 0));
-  ASSERT_NE(ci.deliver, nullptr);
-  DeliverHeader header = *ci.deliver->header;
+  DeliverPtr ci(CreateDeliverFromParameter(5, 3, 2, 0, 0, PaletteColor, 2, 0));
+  ASSERT_NE(ci.get(), nullptr);
+  DeliverHeader header = *ci->header;
   std::uint16_t palette[256] = {};
   std::uint8_t texels[16] = {};
 
@@ -111,12 +106,12 @@ TEST(GetFmtSizFromDeliver, UnusablePrintsAndUnknownPaletteTypeIsSilent) {
     EXPECT_EQ(GetFmtSizFromDeliver(nullptr), 255);
     EXPECT_EQ(out.Finish(), msg::kAddressNull);
   }
-  Owned ci(CreateDeliverFromParameter(4, 4, 2, 1, 0, PaletteColor, 2, 0));
-  ASSERT_NE(ci.deliver, nullptr);
-  ci.deliver->header->paletteType = 0;  // palette present, type unknown
+  DeliverPtr ci(CreateDeliverFromParameter(4, 4, 2, 1, 0, PaletteColor, 2, 0));
+  ASSERT_NE(ci.get(), nullptr);
+  ci->header->paletteType = 0;  // palette present, type unknown
   StdoutCapture out;
-  EXPECT_EQ(IsDeliverUsable(ci.deliver), 1);
-  EXPECT_EQ(GetFmtSizFromDeliver(ci.deliver), 255);
+  EXPECT_EQ(IsDeliverUsable(ci.get()), 1);
+  EXPECT_EQ(GetFmtSizFromDeliver(ci.get()), 255);
   EXPECT_EQ(out.Finish(), "");
 }
 
@@ -137,12 +132,13 @@ class CreationSizes : public ::testing::TestWithParam<SizeCase> {};
 TEST_P(CreationSizes, PitchTexelBytesAndTiles) {
   const SizeCase& c = GetParam();
   StdoutCapture out;
-  Owned d(CreateDeliverFromParameter(c.width, c.height, c.fmt, c.siz, c.overlap, c.paletteType, c.layout, c.levels));
+  DeliverPtr d(
+      CreateDeliverFromParameter(c.width, c.height, c.fmt, c.siz, c.overlap, c.paletteType, c.layout, c.levels));
   EXPECT_EQ(out.Finish(), "");
-  ASSERT_NE(d.deliver, nullptr);
-  const DeliverHeader& h = *d.deliver->header;
+  ASSERT_NE(d.get(), nullptr);
+  const DeliverHeader& h = *d->header;
   EXPECT_EQ(h.pitch, c.pitch);
-  EXPECT_EQ(d.deliver->texelBytes, c.texelBytes);
+  EXPECT_EQ(d->texelBytes, c.texelBytes);
   EXPECT_EQ(h.hasTiles, c.hasTiles);
   EXPECT_EQ(h.tileWidth, c.tileWidth);
   EXPECT_EQ(h.tileHeight, c.tileHeight);
@@ -150,14 +146,14 @@ TEST_P(CreationSizes, PitchTexelBytesAndTiles) {
   EXPECT_EQ(h.tileRows, c.tileRows);
   EXPECT_EQ(h.paletteBank, 0);
   EXPECT_EQ(h.paletteType, c.paletteType);
-  EXPECT_EQ(d.deliver->palette != nullptr, c.fmt == TEXELKIT_FMT_CI);
+  EXPECT_EQ(d->palette != nullptr, c.fmt == TEXELKIT_FMT_CI);
   // Creation zero-fills the palette and the whole texel block, which holds at
   // least the plain rows.
-  if (d.deliver->palette != nullptr) {
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(d.deliver->palette[i], 0);
+  if (d->palette != nullptr) {
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(d->palette[i], 0);
   }
   const std::size_t block = std::max<std::size_t>((c.texelBytes + 3) / 4 * 4, std::size_t{c.pitch} * c.height);
-  for (std::size_t i = 0; i < block; ++i) ASSERT_EQ(d.deliver->texels[i], 0) << i;
+  for (std::size_t i = 0; i < block; ++i) ASSERT_EQ(d->texels[i], 0) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -212,10 +208,10 @@ TEST(CreateDeliverFromParameter, RefusalsWithTheirMessages) {
 }
 
 TEST(CreateDeliverFromParameter, LowEightBitsOfCodesCount) {
-  Owned d(CreateDeliverFromParameter(4, 4, 0x100 + 4, 0x200 + 1, 0, 0, 0x300 + 2, 0x800));
-  ASSERT_NE(d.deliver, nullptr);
-  EXPECT_EQ(GetFmtSizFromDeliver(d.deliver), I8);
-  EXPECT_EQ(d.deliver->header->layout, 2);
+  DeliverPtr d(CreateDeliverFromParameter(4, 4, 0x100 + 4, 0x200 + 1, 0, 0, 0x300 + 2, 0x800));
+  ASSERT_NE(d.get(), nullptr);
+  EXPECT_EQ(GetFmtSizFromDeliver(d.get()), I8);
+  EXPECT_EQ(d->header->layout, 2);
 }
 
 TEST(CreateDeliver, IgnoresNamePitchAndTileFields) {
@@ -231,15 +227,15 @@ TEST(CreateDeliver, IgnoresNamePitchAndTileFields) {
   h.hasTiles = 1;
   h.tileWidth = 9;
   h.paletteBank = 3;
-  Owned d(CreateDeliver(h));
-  ASSERT_NE(d.deliver, nullptr);
-  const DeliverHeader& made = *d.deliver->header;
+  DeliverPtr d(CreateDeliver(h));
+  ASSERT_NE(d.get(), nullptr);
+  const DeliverHeader& made = *d->header;
   EXPECT_EQ(std::string(made.name, 16), std::string(16, '\0'));
   EXPECT_EQ(made.pitch, 16u);
   EXPECT_EQ(made.hasTiles, 0);
   EXPECT_EQ(made.tileWidth, 0);
   EXPECT_EQ(made.paletteBank, 0);
-  EXPECT_EQ(d.deliver->texelBytes, 256u);
+  EXPECT_EQ(d->texelBytes, 256u);
 }
 
 TEST(DeleteDeliver, NullAndPartialRecords) {
@@ -253,12 +249,12 @@ TEST(DeleteDeliver, NullAndPartialRecords) {
 }
 
 TEST(DeriveDeliver, KeepsSizeNameOverlapAndMakesPlain) {
-  Owned source(CreateDeliverFromParameter(64, 64, 0, 2, 1, 0, 0, 0));
-  ASSERT_NE(source.deliver, nullptr);
-  std::memcpy(source.deliver->header->name, "abcdefghijklmno", 16);
-  Owned derived(DeriveDeliver(source.deliver, CI4_IA));
-  ASSERT_NE(derived.deliver, nullptr);
-  const DeliverHeader& h = *derived.deliver->header;
+  DeliverPtr source(CreateDeliverFromParameter(64, 64, 0, 2, 1, 0, 0, 0));
+  ASSERT_NE(source.get(), nullptr);
+  std::memcpy(source->header->name, "abcdefghijklmno", 16);
+  DeliverPtr derived(DeriveDeliver(source.get(), CI4_IA));
+  ASSERT_NE(derived.get(), nullptr);
+  const DeliverHeader& h = *derived->header;
   EXPECT_EQ(std::memcmp(h.name, "abcdefghijklmno", 16), 0);
   EXPECT_EQ(h.width, 64u);
   EXPECT_EQ(h.height, 64u);
@@ -267,17 +263,17 @@ TEST(DeriveDeliver, KeepsSizeNameOverlapAndMakesPlain) {
   EXPECT_EQ(h.mipmapLevels, 0);
   EXPECT_EQ(h.hasTiles, 0);
   EXPECT_EQ(h.paletteType, PaletteIntensity);
-  EXPECT_EQ(GetFmtSizFromDeliver(derived.deliver), CI4_IA);
+  EXPECT_EQ(GetFmtSizFromDeliver(derived.get()), CI4_IA);
 }
 
 // When the texel block cannot be had: the creation message, then the two of
 // the derivation.
 TEST(DeriveDeliver, AllocationFailureMessages) {
-  Owned source(CreateDeliverFromParameter(8, 8, 0, 3, 0, 0, 2, 0));
-  ASSERT_NE(source.deliver, nullptr);
+  DeliverPtr source(CreateDeliverFromParameter(8, 8, 0, 3, 0, 0, 2, 0));
+  ASSERT_NE(source.get(), nullptr);
   SetAllocationHookForTesting([](std::size_t bytes) { return bytes != 8 * 8 * 2; });
   StdoutCapture out;
-  DELIVER* d = DeriveDeliver(source.deliver, RGBA5551);
+  DELIVER* d = DeriveDeliver(source.get(), RGBA5551);
   const std::string text = out.Finish();
   SetAllocationHookForTesting(nullptr);
   EXPECT_EQ(d, nullptr);

@@ -13,6 +13,7 @@
 
 #include "tests/support/stdout_capture.h"
 #include "texelkit/converters.h"
+#include "texelkit/deliver_ptr.h"
 #include "texelkit/memory.h"
 #include "texelkit/palette.h"
 #include "texelkit/tests/texture_maker.h"
@@ -23,7 +24,6 @@ namespace {
 
 using testing::Bytes16;
 using testing::MakeTexture16;
-using testing::Owned;
 using testing::RandomWords;
 using testsupport::StdoutCapture;
 
@@ -267,8 +267,8 @@ TEST(PaletteBuilders, ThreeTexelExamples) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Owned source(MakeTexture16(c.source, 3, 1, c.texels));
-    Owned result(c.convert(source.get()));
+    DeliverPtr source(MakeTexture16(c.source, 3, 1, c.texels));
+    DeliverPtr result(c.convert(source.get()));
     ASSERT_TRUE(result);
     EXPECT_EQ(Entries(result.get(), 4), c.palette);
     EXPECT_EQ(IndexBytes(result.get()), c.indices);
@@ -295,8 +295,8 @@ TEST(ColourPalette, ExtentTiesChooseTheAxis) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Owned source(MakeTexture16(RGBA5551, 3, 1, c.texels));
-    Owned result(RGBA5551ToCI4_RGBA(source.get()));
+    DeliverPtr source(MakeTexture16(RGBA5551, 3, 1, c.texels));
+    DeliverPtr result(RGBA5551ToCI4_RGBA(source.get()));
     ASSERT_TRUE(result);
     EXPECT_EQ(Entries(result.get(), 3), c.palette);
   }
@@ -306,8 +306,8 @@ TEST(PaletteBuilders, OneValueFillsEntryZero) {
   for (const Target& t : kTargets) {
     SCOPED_TRACE(t.name);
     const std::uint16_t value = t.source == RGBA5551 ? 0x7BDE : 0x80C0;
-    Owned source(MakeTexture16(t.source, 5, 3, std::vector<std::uint16_t>(15, value)));
-    Owned result(t.convert(source.get()));
+    DeliverPtr source(MakeTexture16(t.source, 5, 3, std::vector<std::uint16_t>(15, value)));
+    DeliverPtr result(t.convert(source.get()));
     ASSERT_TRUE(result);
     std::vector<std::uint16_t> expected(t.entries, 0xFFFF);
     expected[0] = value;
@@ -325,8 +325,8 @@ TEST(PaletteBuilders, LosslessUpToTheEntryCount) {
     for (unsigned distinct : {1u, 7u, t.entries}) {
       SCOPED_TRACE(std::string(t.name) + " distinct " + std::to_string(distinct));
       const std::vector<std::uint16_t> texels = RandomWords(37 * 21, distinct, distinct);
-      Owned source(MakeTexture16(t.source, 37, 21, texels));
-      Owned result(t.convert(source.get()));
+      DeliverPtr source(MakeTexture16(t.source, 37, 21, texels));
+      DeliverPtr result(t.convert(source.get()));
       ASSERT_TRUE(result);
       EXPECT_EQ(Expand(result.get()), texels);
       const std::vector<std::uint16_t> entries = Entries(result.get(), t.entries);
@@ -360,8 +360,8 @@ TEST(PaletteBuilders, AgreeWithThePlainModel) {
     for (std::size_t k = 0; k < textures.size(); ++k) {
       SCOPED_TRACE(std::string(t.name) + " texture " + std::to_string(k));
       const Texture& tex = textures[k];
-      Owned source(MakeTexture16(t.source, tex.width, tex.height, tex.words));
-      Owned result(t.convert(source.get()));
+      DeliverPtr source(MakeTexture16(t.source, tex.width, tex.height, tex.words));
+      DeliverPtr result(t.convert(source.get()));
       ASSERT_TRUE(result);
       const std::vector<std::uint16_t> palette = ModelPalette(*t.model, tex.words, t.entries);
       ASSERT_EQ(Entries(result.get(), t.entries), palette);
@@ -377,8 +377,8 @@ TEST(ColourPalette, MoreValuesThanEntriesKeepAlphaApart) {
     SCOPED_TRACE(t.name);
     std::vector<std::uint16_t> texels = RandomWords(50 * 50, 9);
     for (std::uint16_t& v : texels) v = std::min<std::uint16_t>(v, 0xF000);  // never white: 0xFFFF means unwritten
-    Owned source(MakeTexture16(RGBA5551, 50, 50, texels));
-    Owned result(t.convert(source.get()));
+    DeliverPtr source(MakeTexture16(RGBA5551, 50, 50, texels));
+    DeliverPtr result(t.convert(source.get()));
     ASSERT_TRUE(result);
     const std::vector<std::uint16_t> entries = Entries(result.get(), t.entries);
     EXPECT_EQ(std::count(entries.begin(), entries.end(), 0xFFFF), 0);
@@ -392,8 +392,8 @@ TEST(IntensityPalette, FarTexelTakesItsNearestEntry) {
   std::vector<std::uint16_t> texels;
   for (unsigned i = 0; i < 199; ++i) texels.push_back(static_cast<std::uint16_t>((200 + i % 56) << 8 | (i * 37 % 256)));
   texels.push_back(0x0580);
-  Owned source(MakeTexture16(IA88, 20, 10, texels));
-  Owned result(IA88ToCI4_IA(source.get()));
+  DeliverPtr source(MakeTexture16(IA88, 20, 10, texels));
+  DeliverPtr result(IA88ToCI4_IA(source.get()));
   ASSERT_TRUE(result);
   const std::vector<std::uint16_t> entries = Entries(result.get(), 16);
   const unsigned index = result->texels[9 * 10 + 9] & 0xF;  // texel 19 of row 9: a low nibble
@@ -423,8 +423,8 @@ TEST(PaletteBuilders, OddWidthRowsOfFourBitIndices) {
       {IA88ToCI4_IA, IA88, {0x00FF, 0x01FF, 0x02FF, 0x02FF, 0x01FF, 0x00FF}},
   };
   for (const Case& c : cases) {
-    Owned source(MakeTexture16(c.source, 3, 2, c.texels));
-    Owned result(c.convert(source.get()));
+    DeliverPtr source(MakeTexture16(c.source, 3, 2, c.texels));
+    DeliverPtr result(c.convert(source.get()));
     ASSERT_TRUE(result);
     // Entries: value 2, value 0, value 1 (as in the 3×1 examples).
     EXPECT_EQ(IndexBytes(result.get()), (std::vector<std::uint8_t>{0x12, 0x00, 0x02, 0x10}));
@@ -508,8 +508,8 @@ TEST(PaletteMapping, RejectsWhatItCannotMap) {
 // IndexColorTexels maps a CI4 target onto the 16 entries of its bank and
 // refuses targets of another type or size.
 TEST(PaletteMapping, IndexTexelsUsesTheTargetsBank) {
-  Owned source(MakeTexture16(RGBA5551, 3, 1, {0x0001, 0x0801, 0x1001}));
-  Owned ci4(CreateDeliverFromParameter(3, 1, TEXELKIT_FMT_CI, TEXELKIT_SIZ_4, 0, PaletteColor, 2, 0));
+  DeliverPtr source(MakeTexture16(RGBA5551, 3, 1, {0x0001, 0x0801, 0x1001}));
+  DeliverPtr ci4(CreateDeliverFromParameter(3, 1, TEXELKIT_FMT_CI, TEXELKIT_SIZ_4, 0, PaletteColor, 2, 0));
   ASSERT_TRUE(source && ci4);
   std::fill(ci4->palette, ci4->palette + 256, 0xF801);
   ci4->palette[48 + 5] = 0x0801;
@@ -524,8 +524,8 @@ TEST(PaletteMapping, IndexTexelsUsesTheTargetsBank) {
   EXPECT_EQ(IndexColorTexels(ci4.get(), source.get()), 1);
   EXPECT_EQ(ci4->texels[0], 0x25);
 
-  Owned ia(CreateDeliverFromParameter(3, 1, TEXELKIT_FMT_CI, TEXELKIT_SIZ_4, 0, PaletteIntensity, 2, 0));
-  Owned wide(CreateDeliverFromParameter(4, 1, TEXELKIT_FMT_CI, TEXELKIT_SIZ_8, 0, PaletteColor, 2, 0));
+  DeliverPtr ia(CreateDeliverFromParameter(3, 1, TEXELKIT_FMT_CI, TEXELKIT_SIZ_4, 0, PaletteIntensity, 2, 0));
+  DeliverPtr wide(CreateDeliverFromParameter(4, 1, TEXELKIT_FMT_CI, TEXELKIT_SIZ_8, 0, PaletteColor, 2, 0));
   EXPECT_EQ(IndexColorTexels(ia.get(), source.get()), 0);
   EXPECT_EQ(IndexColorTexels(wide.get(), source.get()), 0);
   EXPECT_EQ(IndexColorTexels(source.get(), source.get()), 0);
@@ -536,8 +536,8 @@ TEST(PaletteMapping, IndexTexelsUsesTheTargetsBank) {
 // checks' own messages; a failed allocation of the count table or the queue
 // makes the converter return null and release its result.
 TEST(PaletteBuilders, FailuresReleaseEverything) {
-  Owned colour(MakeTexture16(RGBA5551, 2, 2, {1, 2, 3, 4}));
-  Owned ia(MakeTexture16(IA88, 2, 2, {1, 2, 3, 4}));
+  DeliverPtr colour(MakeTexture16(RGBA5551, 2, 2, {1, 2, 3, 4}));
+  DeliverPtr ia(MakeTexture16(IA88, 2, 2, {1, 2, 3, 4}));
   std::uint16_t palette[256];
   std::fill(palette, palette + 256, 0x1234);
   EXPECT_EQ(BuildColorPalette(ia.get(), palette, 256), 0);

@@ -11,6 +11,7 @@
 
 #include "tests/support/stdout_capture.h"
 #include "texelkit/converters.h"
+#include "texelkit/deliver_ptr.h"
 #include "texelkit/memory.h"
 #include "texelkit/messages.h"
 #include "texelkit/tests/texture_model.h"
@@ -193,12 +194,12 @@ TEST(RepackConverters, LosslessRepacksRoundTrip) {
     const std::uint32_t values = 1u << BitsOf(c.type);
     Texture all = Blank(c.type, 255, values / 255 + 1);  // odd width: padding nibbles too
     for (std::uint32_t n = 0; n < values; ++n) Set(all, n % 255, n / 255, n);
-    Owned wide(Build(all));
-    Owned there(c.there(wide.deliver));
-    ASSERT_NE(there.deliver, nullptr);
-    Owned narrow(c.back(there.deliver));
-    ASSERT_NE(narrow.deliver, nullptr);
-    ExpectSameTexture(Read(narrow.deliver), all);
+    DeliverPtr wide(Build(all));
+    DeliverPtr there(c.there(wide.get()));
+    ASSERT_NE(there.get(), nullptr);
+    DeliverPtr narrow(c.back(there.get()));
+    ASSERT_NE(narrow.get(), nullptr);
+    ExpectSameTexture(Read(narrow.get()), all);
   }
 }
 
@@ -215,10 +216,10 @@ TEST(RepackConverters, ReadAnyLayoutAsPlainRows) {
 // the creation messages, and nothing is left allocated (the sanitizer build
 // checks).
 TEST(RepackConverters, FailedCreationGivesNull) {
-  Owned source(Build(Blank(I4, 64, 64)));
+  DeliverPtr source(Build(Blank(I4, 64, 64)));
   SetAllocationHookForTesting([](std::size_t bytes) { return bytes != 64 * 64; });  // the I8 texel block
   testsupport::StdoutCapture capture;
-  const DELIVER* result = I4ToI8(source.deliver);
+  const DELIVER* result = I4ToI8(source.get());
   const std::string printed = capture.Finish();
   SetAllocationHookForTesting(nullptr);
   EXPECT_EQ(result, nullptr);
@@ -246,20 +247,20 @@ TEST(ColourIndexConverters, PaletteEntriesMatchTheTexelRoute) {
       palette.palette[e] = static_cast<std::uint16_t>(block << 8 | e);
       Set(texels, e, 0, block << 8 | e);
     }
-    Owned wide(Build(texels));
-    Owned rgba(RGBA5551ToRGBA8888(wide.deliver));
-    Owned ia(RGBA8888ToIA88(rgba.deliver));
-    const Texture viaTexels = Read(ia.deliver);
+    DeliverPtr wide(Build(texels));
+    DeliverPtr rgba(RGBA5551ToRGBA8888(wide.get()));
+    DeliverPtr ia(RGBA8888ToIA88(rgba.get()));
+    const Texture viaTexels = Read(ia.get());
     const Texture intensity = Convert(CI8_RGBAToCI8_IA, palette);
     for (unsigned e = 0; e < 256; ++e) ASSERT_EQ(intensity.palette[e], Get(viaTexels, e, 0)) << block << "," << e;
 
     palette.type = CI8_IA;
     Texture ia88 = texels;
     ia88.type = IA88;
-    Owned iaSource(Build(ia88));
-    Owned grey(IA88ToRGBA8888(iaSource.deliver));
-    Owned colour(RGBA8888ToRGBA5551(grey.deliver));
-    const Texture viaGrey = Read(colour.deliver);
+    DeliverPtr iaSource(Build(ia88));
+    DeliverPtr grey(IA88ToRGBA8888(iaSource.get()));
+    DeliverPtr colour(RGBA8888ToRGBA5551(grey.get()));
+    const Texture viaGrey = Read(colour.get());
     const Texture colours = Convert(CI8_IAToCI8_RGBA, palette);
     for (unsigned e = 0; e < 256; ++e) ASSERT_EQ(colours.palette[e], Get(viaGrey, e, 0)) << block << "," << e;
   }
@@ -333,15 +334,15 @@ TEST(ColourIndexConverters, BankAboveFifteenUsesItsLowBits) {
 }
 
 TEST(ColourIndexConverters, CI4ToCI8RefusesAnUnknownPaletteTypeBeforeCreatingAnything) {
-  Owned source(Build(Blank(CI4_RGBA, 3, 2)));
-  source.deliver->header->paletteType = 0x18000;
+  DeliverPtr source(Build(Blank(CI4_RGBA, 3, 2)));
+  source->header->paletteType = 0x18000;
   static int allocations = 0;
   SetAllocationHookForTesting([](std::size_t) {
     ++allocations;
     return true;
   });
   testsupport::StdoutCapture capture;
-  EXPECT_EQ(CI4ToCI8(source.deliver), nullptr);
+  EXPECT_EQ(CI4ToCI8(source.get()), nullptr);
   EXPECT_EQ(capture.Finish(), "");
   SetAllocationHookForTesting(nullptr);
   EXPECT_EQ(allocations, 0);

@@ -1,5 +1,5 @@
-// Small textures for the palette and conversion-graph tests: containers that
-// release themselves, filled from a list of texel words.
+// Small textures for the palette and conversion-graph tests, filled from a
+// list of texel words.
 #pragma once
 
 #include <algorithm>
@@ -12,21 +12,6 @@
 #include "texelkit/texelkit.h"
 
 namespace texelkit::testing {
-
-// Owns a container for the length of a test.
-class Owned {
- public:
-  explicit Owned(DELIVER* deliver = nullptr) : deliver_(deliver) {}
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-  ~Owned() { DeleteDeliver(deliver_); }
-  DELIVER* get() const { return deliver_; }
-  DELIVER* operator->() const { return deliver_; }
-  explicit operator bool() const { return deliver_ != nullptr; }
-
- private:
-  DELIVER* deliver_;
-};
 
 // A plain container of `type` whose texel block begins with `bytes`.
 inline DELIVER* MakeTexture(TexelType type, std::uint32_t width, std::uint32_t height,

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "texelkit/deliver_ptr.h"
 #include "texelkit/texel_types.h"
 #include "texelkit/texelkit.h"
 
@@ -125,15 +126,6 @@ inline void ExpectSameTexture(const Texture& actual, const Texture& expected) {
   }
 }
 
-// Owns a container for the length of a test.
-struct Owned {
-  explicit Owned(DELIVER* d) : deliver(d) {}
-  ~Owned() { DeleteDeliver(deliver); }
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-  DELIVER* deliver;
-};
-
 using Converter = DELIVER* (*)(const DELIVER*);
 
 // Runs the converter on a container built from `source` and checks the frame
@@ -142,26 +134,26 @@ using Converter = DELIVER* (*)(const DELIVER*);
 // what the result holds.
 inline Texture Convert(Converter convert, const Texture& source, unsigned layout = TEXELKIT_LAYOUT_PLAIN,
                        unsigned mipmapLevels = 0) {
-  Owned from(Build(source, layout, mipmapLevels));
-  EXPECT_NE(from.deliver, nullptr);
-  if (from.deliver == nullptr) return {};
-  const DeliverHeader header = *from.deliver->header;
-  Owned to(convert(from.deliver));
-  EXPECT_NE(to.deliver, nullptr);
-  if (to.deliver == nullptr) return {};
+  DeliverPtr from(Build(source, layout, mipmapLevels));
+  EXPECT_NE(from.get(), nullptr);
+  if (from.get() == nullptr) return {};
+  const DeliverHeader header = *from->header;
+  DeliverPtr to(convert(from.get()));
+  EXPECT_NE(to.get(), nullptr);
+  if (to.get() == nullptr) return {};
 
-  EXPECT_EQ(std::memcmp(from.deliver->header, &header, sizeof header), 0) << "source header changed";
-  EXPECT_EQ(std::memcmp(from.deliver->texels, source.bytes.data(), source.bytes.size()), 0) << "source texels changed";
-  if (from.deliver->palette != nullptr) {
-    EXPECT_EQ(std::memcmp(from.deliver->palette, source.palette.data(), sizeof source.palette), 0) << "palette changed";
+  EXPECT_EQ(std::memcmp(from->header, &header, sizeof header), 0) << "source header changed";
+  EXPECT_EQ(std::memcmp(from->texels, source.bytes.data(), source.bytes.size()), 0) << "source texels changed";
+  if (from->palette != nullptr) {
+    EXPECT_EQ(std::memcmp(from->palette, source.palette.data(), sizeof source.palette), 0) << "palette changed";
   }
-  const DeliverHeader& h = *to.deliver->header;
+  const DeliverHeader& h = *to->header;
   EXPECT_EQ(std::memcmp(h.name, header.name, sizeof h.name), 0);
   EXPECT_EQ(h.overlap, header.overlap);
   EXPECT_EQ(h.layout, TEXELKIT_LAYOUT_PLAIN);
   EXPECT_EQ(h.mipmapLevels, 0);
   std::vector<std::uint8_t> tail;
-  Texture result = Read(to.deliver, &tail);
+  Texture result = Read(to.get(), &tail);
   EXPECT_EQ(tail, std::vector<std::uint8_t>(tail.size(), 0)) << "bytes after the rows";
   return result;
 }

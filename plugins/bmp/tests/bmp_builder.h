@@ -7,17 +7,12 @@
 #include <initializer_list>
 #include <vector>
 
+#include "support/byte_order.h"
+
 namespace testsupport {
 
-inline void PutLe16(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  out.push_back(static_cast<std::uint8_t>(value));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-inline void PutLe32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  PutLe16(out, value & 0xFFFF);
-  PutLe16(out, value >> 16);
-}
+using support::PutLe16;
+using support::PutLe32;
 
 struct BmpFile {
   std::int32_t width = 1;

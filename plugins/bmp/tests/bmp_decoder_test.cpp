@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "plugins/bmp/tests/bmp_builder.h"
 #include "plugins/common/messages.h"
 #include "tests/support/stdout_capture.h"
+#include "texelkit/deliver_ptr.h"
 #include "texelkit/messages.h"
 
 namespace {
@@ -22,13 +22,9 @@ using testsupport::BmpFile;
 using testsupport::ColourTable;
 using Bytes = std::vector<std::uint8_t>;
 
-struct DeliverDeleter {
-  void operator()(DELIVER* deliver) const { DeleteDeliver(deliver); }
-};
-
 struct Decoded {
   Outcome outcome;
-  std::unique_ptr<DELIVER, DeliverDeleter> texture;
+  texelkit::DeliverPtr texture;
   std::string output;  // exact bytes written to standard output
 };
 
@@ -36,7 +32,7 @@ Decoded Decode(const Bytes& bytes, const char* path = "dir/image.bmp") {
   testsupport::StdoutCapture capture;
   plugins::SpanSource source(bytes.data(), bytes.size());
   const plugins::bmp::Result result = plugins::bmp::DecodeBmp(source, path);
-  Decoded decoded{result.outcome, std::unique_ptr<DELIVER, DeliverDeleter>(result.deliver), ""};
+  Decoded decoded{result.outcome, texelkit::DeliverPtr(result.deliver), ""};
   decoded.output = capture.Finish();
   return decoded;
 }

@@ -14,9 +14,7 @@
 #include "plugins/common/plugin_api.h"
 #include "plugins/common/tests/temp_files.h"
 #include "plugins/common/tests/writer_hold.h"
-#include "plugins/png/messages.h"
 #include "plugins/png/png_decoder.h"
-#include "tests/support/cp932_decode.h"
 #include "tests/support/stdout_capture.h"
 
 namespace plugins {
@@ -303,17 +301,6 @@ TEST(PngPlugin, ReadersShareAFileAndAWriterKeepsThemOut) {
   StdoutCapture capture;
   EXPECT_EQ(oxImageToTexture(path.c_str()), nullptr);
   EXPECT_EQ(capture.Finish(), "Cannot open \"" + path + "\": another program is writing it.\n");
-}
-
-TEST(PngPluginMessages, EveryMessageDecodesToItsText) {
-#define CHECK_MESSAGE(name, text, bytes)                            \
-  {                                                                 \
-    bool ok = false;                                                \
-    EXPECT_EQ(testsupport::Cp932ToUtf8(bytes, &ok), text) << #name; \
-    EXPECT_TRUE(ok) << #name;                                       \
-  }
-  PNG_PLUGIN_MESSAGES(CHECK_MESSAGE)
-#undef CHECK_MESSAGE
 }
 
 }  // namespace

@@ -6,17 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/byte_order.h"
+
 namespace testsupport {
 
-inline void PutBe16(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-  out.push_back(static_cast<std::uint8_t>(value));
-}
-
-inline void PutBe32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  PutBe16(out, value >> 16);
-  PutBe16(out, value & 0xFFFF);
-}
+using support::PutBe16;
+using support::PutBe32;
 
 struct SgiHeader {
   std::uint16_t magic = 474;

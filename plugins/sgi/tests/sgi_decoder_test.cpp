@@ -4,13 +4,14 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plugins/sgi/sgi_decoder.h"
 #include "plugins/sgi/tests/sgi_builder.h"
 #include "tests/support/stdout_capture.h"
+#include "texelkit/deliver_ptr.h"
 #include "texelkit/messages.h"
 
 namespace {
@@ -19,10 +20,7 @@ using testsupport::RleOrder;
 using testsupport::SgiHeader;
 using Bytes = std::vector<std::uint8_t>;
 
-struct DeliverDeleter {
-  void operator()(DELIVER* deliver) const { DeleteDeliver(deliver); }
-};
-using Texture = std::unique_ptr<DELIVER, DeliverDeleter>;
+using Texture = texelkit::DeliverPtr;
 
 struct Decoded {
   Texture texture;

@@ -1,0 +1,34 @@
+// The byte order of stored texels, which the library, the plug-ins and the
+// programs all go through: 16- and 32-bit texels are little-endian words.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "texelkit/texel_access.h"
+#include "texelkit/texel_formats.h"
+
+namespace texelkit {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(TexelAccess, WordTexelsAreStoredLittleEndian) {
+  Bytes block(12, 0);
+  Texels32::Store(block.data(), 1, RGBA8888Layout::Pack({0x11, 0x22, 0x33, 0x44}));
+  Texels16::Store(block.data(), 5, 0xF801);
+  EXPECT_EQ(block, (Bytes{0, 0, 0, 0, 0x44, 0x33, 0x22, 0x11, 0, 0, 0x01, 0xF8}));
+  EXPECT_EQ(Texels32::Load(block.data(), 1), 0x11223344u);
+  EXPECT_EQ(Texels16::Load(block.data(), 5), 0xF801u);
+
+  // A channel's byte within a stored RGBA8888 texel: R, G, B, A at bits
+  // 24, 16, 8, 0.
+  const std::uint8_t* texel = block.data() + 4;
+  EXPECT_EQ(texel[ByteOfField32(24)], 0x11);
+  EXPECT_EQ(texel[ByteOfField32(16)], 0x22);
+  EXPECT_EQ(texel[ByteOfField32(8)], 0x33);
+  EXPECT_EQ(texel[ByteOfField32(0)], 0x44);
+}
+
+}  // namespace
+}  // namespace texelkit
