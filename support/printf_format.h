@@ -44,8 +44,8 @@ constexpr Kind KindOf() {
   }
 }
 
-// One conversion specification, '%' to its conversion letter.
-struct Spec {
+// One conversion, '%' to its conversion letter.
+struct Conversion {
   std::size_t end = 0;  // just past the letter
   Kind takes[3] = {};   // the arguments it takes: any '*' width and precision, then the value
   int count = 0;
@@ -137,20 +137,20 @@ constexpr Length ReadLength(const char* format, std::size_t* at) {
   return length;
 }
 
-// Reads the specification that starts at format[start] == '%'.
-constexpr Spec ReadSpec(const char* format, std::size_t start) {
-  Spec spec;
+// Reads the conversion that starts at format[start] == '%'.
+constexpr Conversion ReadConversion(const char* format, std::size_t start) {
+  Conversion conversion;
   std::size_t at = start + 1;
   while (IsFlag(format[at])) ++at;
   if (format[at] == '*') {
-    spec.takes[spec.count++] = Kind::kInt;
+    conversion.takes[conversion.count++] = Kind::kInt;
     ++at;
   }
   while (IsDigit(format[at])) ++at;
   if (format[at] == '.') {
     ++at;
     if (format[at] == '*') {
-      spec.takes[spec.count++] = Kind::kInt;
+      conversion.takes[conversion.count++] = Kind::kInt;
       ++at;
     }
     while (IsDigit(format[at])) ++at;
@@ -158,18 +158,18 @@ constexpr Spec ReadSpec(const char* format, std::size_t start) {
   const Length length = ReadLength(format, &at);
   const char letter = format[at];
   if (letter == '\0') {
-    spec.end = at;
-    return spec;
+    conversion.end = at;
+    return conversion;
   }
-  spec.end = at + 1;
+  conversion.end = at + 1;
   if (letter == '%') {
-    spec.valid = spec.end == start + 2;
-    return spec;
+    conversion.valid = conversion.end == start + 2;
+    return conversion;
   }
   const Kind value = ValueKind(letter, length);
-  spec.takes[spec.count++] = value;
-  spec.valid = value != Kind::kNone;
-  return spec;
+  conversion.takes[conversion.count++] = value;
+  conversion.valid = value != Kind::kNone;
+  return conversion;
 }
 
 constexpr bool Accepts(Kind wanted, Kind given) {
@@ -189,18 +189,18 @@ constexpr bool Fits(const char* format) {
       ++at;
       continue;
     }
-    const Spec spec = ReadSpec(format, at);
-    if (!spec.valid) return false;
-    for (int i = 0; i < spec.count; ++i) {
-      if (next == kCount || !Accepts(spec.takes[i], kGiven[next])) return false;
+    const Conversion conversion = ReadConversion(format, at);
+    if (!conversion.valid) return false;
+    for (int i = 0; i < conversion.count; ++i) {
+      if (next == kCount || !Accepts(conversion.takes[i], kGiven[next])) return false;
       ++next;
     }
-    at = spec.end;
+    at = conversion.end;
   }
   return next == kCount;
 }
 
-// Whether `a` and `b` hold the same conversion specifications, character for
+// Whether `a` and `b` hold the same conversions, character for
 // character, in the same order (whatever text lies between them).
 constexpr bool SameConversions(const char* a, const char* b) {
   std::size_t i = 0;
@@ -209,8 +209,8 @@ constexpr bool SameConversions(const char* a, const char* b) {
     while (a[i] != '\0' && a[i] != '%') ++i;
     while (b[j] != '\0' && b[j] != '%') ++j;
     if (a[i] == '\0' || b[j] == '\0') return a[i] == b[j];
-    const std::size_t aEnd = ReadSpec(a, i).end;
-    const std::size_t bEnd = ReadSpec(b, j).end;
+    const std::size_t aEnd = ReadConversion(a, i).end;
+    const std::size_t bEnd = ReadConversion(b, j).end;
     if (aEnd - i != bEnd - j) return false;
     for (; i < aEnd; ++i, ++j) {
       if (a[i] != b[j]) return false;
