@@ -222,7 +222,7 @@ void CheckPieces(const bank::Bank& bank, std::size_t* next, const DELIVER* expec
       }
       for (std::uint32_t j = 0; j < p.height; ++j) {
         for (std::uint32_t i = 0; i < p.width; ++i) {
-          ASSERT_EQ(TexelAt(e.texture, i, j), TexelAt(expected, x + i, y + j)) << i << "," << j;
+          ASSERT_EQ(TexelAt(e.texture.get(), i, j), TexelAt(expected, x + i, y + j)) << i << "," << j;
         }
       }
     }

@@ -69,9 +69,9 @@ bool AssembleInput(const std::vector<const bank::Entry*>& entries, Image* image,
     const bank::Entry& e = *entries[i];
     // Decoding through the library shows exactly what the texel type keeps.
     DELIVER* decoded = nullptr;
-    const DELIVER* rgba = e.texture;
-    if (GetFmtSizFromDeliver(e.texture) != RGBA8888) {
-      decoded = ChangeType(e.texture, RGBA8888);
+    const DELIVER* rgba = e.texture.get();
+    if (GetFmtSizFromDeliver(e.texture.get()) != RGBA8888) {
+      decoded = ChangeType(e.texture.get(), RGBA8888);
       if (decoded == nullptr) {
         *failed = i;
         return false;
