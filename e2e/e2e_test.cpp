@@ -19,7 +19,7 @@
 #include "samples/draw.h"
 #include "samples/images.h"
 #include "texelkit/deliver_ptr.h"
-#include "texelkit/texel_access.h"
+#include "texelkit/texel_formats.h"
 #include "texelkit/texelkit.h"
 
 namespace {
@@ -51,9 +51,8 @@ DELIVER* RgbaTexture(const samples::RgbaImage& image, bool keepAlpha, const char
                                           TEXELKIT_LAYOUT_PLAIN, 0);
   for (std::size_t i = 0; i < std::size_t{image.width} * image.height; ++i) {
     const std::uint8_t* p = &image.pixels[4 * i];
-    const std::uint32_t texel = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-                                (keepAlpha ? p[3] : 255u);
-    std::memcpy(d->texels + 4 * i, &texel, 4);
+    const texelkit::Rgba texel{p[0], p[1], p[2], keepAlpha ? p[3] : 255u};
+    texelkit::Texels32::Store(d->texels, i, texelkit::RGBA8888Layout::Pack(texel));
   }
   Name(d, name);
   return d;
@@ -65,8 +64,9 @@ DELIVER* IndexedTexture(const samples::IndexedImage& image, const char* name) {
                                           TEXELKIT_LAYOUT_PLAIN, 0);
   for (unsigned e = 0; e < 256; ++e) {
     const auto& c = image.palette[e];
-    d->palette[e] =
-        static_cast<std::uint16_t>(((c[0] >> 3) << 11) | ((c[1] >> 3) << 6) | ((c[2] >> 3) << 1) | (e != 0));
+    const auto top5 = [](std::uint8_t v) { return static_cast<std::uint32_t>(v >> 3); };
+    const texelkit::Rgba entry{top5(c[0]), top5(c[1]), top5(c[2]), e != 0 ? 1u : 0u};
+    d->palette[e] = static_cast<std::uint16_t>(texelkit::RGBA5551Layout::Pack(entry));
   }
   std::memcpy(d->texels, image.indices.data(), image.indices.size());
   Name(d, name);
