@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 #endif
 
 #include <cstdio>
@@ -31,10 +33,6 @@
 #include <vector>
 
 #include "frontend/messages.h"
-
-#ifndef _WIN32
-extern char** environ;
-#endif
 
 namespace glancetest {
 
