@@ -7,66 +7,33 @@
 
 #include "bank/messages.h"
 #include "bank/record.h"
+#include "support/byte_order.h"
+#include "support/format_string.h"
 
 namespace bank {
 
-Bank::Bank(Bank&& other) noexcept : entries_(std::move(other.entries_)) { other.entries_.clear(); }
-
-Bank& Bank::operator=(Bank&& other) noexcept {
-  if (this != &other) {
-    Clear();
-    entries_ = std::move(other.entries_);
-    other.entries_.clear();
-  }
-  return *this;
-}
-
-Bank::~Bank() { Clear(); }
-
-void Bank::Clear() {
-  for (Entry& entry : entries_) DeleteDeliver(entry.texture);
-  entries_.clear();
-}
-
-void Bank::Add(const Entry& entry) {
-  try {
-    entries_.push_back(entry);
-  } catch (...) {
-    DeleteDeliver(entry.texture);  // the bank took ownership either way
-    throw;
-  }
-}
-
 void Bank::Append(Bank&& other) {
   entries_.reserve(entries_.size() + other.entries_.size());
-  for (const Entry& entry : other.entries_) entries_.push_back(entry);
+  for (Entry& entry : other.entries_) entries_.push_back(std::move(entry));
   other.entries_.clear();
 }
 
 namespace {
 
-std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t Get32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-}
-
 // A container for a checked record, filled from the bytes that follow it
 // (`payload` holds exactly PayloadBytes(record) bytes).
-DELIVER* MakeTexture(const Record& record, const std::uint8_t* payload) {
+texelkit::DeliverPtr MakeTexture(const Record& record, const std::uint8_t* payload) {
   const DeliverHeader& h = record.header;
-  DELIVER* texture =
-      CreateDeliverFromParameter(h.width, h.height, h.fmt, h.siz, h.overlap, h.paletteType, TEXELKIT_LAYOUT_PLAIN, 0);
-  if (texture == nullptr) return nullptr;
+  texelkit::DeliverPtr texture(
+      CreateDeliverFromParameter(h.width, h.height, h.fmt, h.siz, h.overlap, h.paletteType, TEXELKIT_LAYOUT_PLAIN, 0));
+  if (!texture) return nullptr;
   // The library computes pitch and size itself; they agree with the checked
   // record, so the copies below stay inside the blocks it allocated.
-  if (texture->header->pitch != h.pitch || texture->texelBytes != record.texelBytes) {
-    DeleteDeliver(texture);
-    return nullptr;
-  }
+  if (texture->header->pitch != h.pitch || texture->texelBytes != record.texelBytes) return nullptr;
   std::memcpy(texture->header->name, h.name, sizeof h.name);
   texture->header->paletteBank = h.paletteBank;
   if (h.fmt == TEXELKIT_FMT_CI) {
-    for (std::size_t i = 0; i < kPaletteBytes / 2; ++i) texture->palette[i] = Get16(payload + 2 * i);
+    for (std::size_t i = 0; i < kPaletteBytes / 2; ++i) texture->palette[i] = support::LoadLe16(payload + 2 * i);
     payload += kPaletteBytes;
   }
   std::memcpy(texture->texels, payload, record.texelBytes);
@@ -84,16 +51,16 @@ bool ParseBank(const std::uint8_t* data, std::size_t size, Bank* out, std::strin
     *reason = msg::kBadMagic;
     return false;
   }
-  const std::uint16_t version = Get16(data + 4);
+  const std::uint16_t version = support::LoadLe16(data + 4);
   if (version != kVersion) {
-    *reason = Format(msg::kBadVersion, unsigned{version});
+    *reason = support::FormatString(msg::kBadVersion, unsigned{version});
     return false;
   }
-  if (Get16(data + 6) != 0) {
+  if (support::LoadLe16(data + 6) != 0) {
     *reason = msg::kBadReserved;
     return false;
   }
-  const std::uint32_t count = Get32(data + 8);
+  const std::uint32_t count = support::LoadLe32(data + 8);
   if (count == 0) {
     *reason = msg::kNoTextures;
     return false;
@@ -103,14 +70,14 @@ bool ParseBank(const std::uint8_t* data, std::size_t size, Bank* out, std::strin
   // must not size any allocation.
   const std::size_t room = (size - offset) / kRecordBytes;
   if (count > room) {
-    *reason = Format(msg::kCountTooLarge, static_cast<unsigned>(count), room);
+    *reason = support::FormatString(msg::kCountTooLarge, static_cast<unsigned>(count), room);
     return false;
   }
 
   Bank bank;
   for (std::uint32_t index = 0; index < count; ++index) {
     if (size - offset < kRecordBytes) {
-      *reason = Format(msg::kRecordCut, static_cast<unsigned>(index));
+      *reason = support::FormatString(msg::kRecordCut, static_cast<unsigned>(index));
       return false;
     }
     Record record;
@@ -119,19 +86,19 @@ bool ParseBank(const std::uint8_t* data, std::size_t size, Bank* out, std::strin
     if (!CheckRecord(record, index, reason)) return false;
     const std::uint64_t payload = PayloadBytes(record);
     if (payload > size - offset) {
-      *reason = Format(msg::kRecordCut, static_cast<unsigned>(index));
+      *reason = support::FormatString(msg::kRecordCut, static_cast<unsigned>(index));
       return false;
     }
-    DELIVER* texture = MakeTexture(record, data + offset);
-    if (texture == nullptr) {
-      *reason = Format(msg::kNoMemory, static_cast<unsigned>(index));
+    texelkit::DeliverPtr texture = MakeTexture(record, data + offset);
+    if (!texture) {
+      *reason = support::FormatString(msg::kNoMemory, static_cast<unsigned>(index));
       return false;
     }
     offset += static_cast<std::size_t>(payload);
-    bank.Add({record.x, record.y, (record.flags & kFlagBackground) != 0, texture});
+    bank.Add({record.x, record.y, (record.flags & kFlagBackground) != 0, texture.release()});
   }
   if (offset != size) {
-    *reason = Format(msg::kTrailingBytes, size - offset);
+    *reason = support::FormatString(msg::kTrailingBytes, size - offset);
     return false;
   }
   out->Append(std::move(bank));

@@ -2,44 +2,43 @@
 // as written by morph and read by loupe. The byte layout is in
 // docs/bank-format.md.
 //
-// The textures are containers of the texel library; a Bank owns the ones it
-// holds and releases them with DeleteDeliver.
+// The textures are containers of the texel library; each entry owns its
+// texture (texelkit::DeliverPtr), so a Bank releases what it holds.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "texelkit/deliver_ptr.h"
 #include "texelkit/texelkit.h"
 
 namespace bank {
 
 struct Entry {
+  Entry() = default;
+  // Takes ownership of `owned`.
+  Entry(std::uint32_t left, std::uint32_t top, bool isBackground, DELIVER* owned)
+      : x(left), y(top), background(isBackground), texture(owned) {}
+
   std::uint32_t x = 0;  // left edge inside the source image
   std::uint32_t y = 0;  // top edge inside the source image
   bool background = false;
-  DELIVER* texture = nullptr;  // owned by the Bank that holds the entry
+  texelkit::DeliverPtr texture;
 };
 
 class Bank {
  public:
-  Bank() = default;
-  Bank(const Bank&) = delete;
-  Bank& operator=(const Bank&) = delete;
-  Bank(Bank&& other) noexcept;
-  Bank& operator=(Bank&& other) noexcept;
-  ~Bank();
-
   // Takes ownership of entry.texture.
-  void Add(const Entry& entry);
+  void Add(Entry entry) { entries_.push_back(std::move(entry)); }
   // Moves every entry of `other` to the end of this bank.
   void Append(Bank&& other);
   const std::vector<Entry>& entries() const { return entries_; }
 
  private:
-  void Clear();
   std::vector<Entry> entries_;
 };
 

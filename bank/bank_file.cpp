@@ -19,6 +19,7 @@
 #include "bank/bank.h"
 #include "bank/messages.h"
 #include "bank/record.h"
+#include "support/format_string.h"
 
 namespace bank {
 namespace {
@@ -67,7 +68,7 @@ const char* KindReason(unsigned mode) {
 bool ReadAll(int fd, std::vector<std::uint8_t>* bytes, std::string* reason) {
   FileInfo info{};
   if (InfoOf(fd, &info) != 0) {
-    *reason = Format(msg::kReadFailed, std::strerror(errno));
+    *reason = support::FormatString(msg::kReadFailed, std::strerror(errno));
     return false;
   }
   if (const char* kind = KindReason(static_cast<unsigned>(info.st_mode))) {
@@ -88,7 +89,7 @@ bool ReadAll(int fd, std::vector<std::uint8_t>* bytes, std::string* reason) {
   while (done < bytes->size()) {
     const auto got = ReadSome(fd, bytes->data() + done, std::min(kReadSlice, bytes->size() - done));
     if (got < 0) {
-      *reason = Format(msg::kReadFailed, std::strerror(errno));
+      *reason = support::FormatString(msg::kReadFailed, std::strerror(errno));
       return false;
     }
     if (got == 0) break;
@@ -108,7 +109,7 @@ bool ReadAll(int fd, std::vector<std::uint8_t>* bytes, std::string* reason) {
 bool ReadBankFile(const char* path, Bank* out, std::string* reason) {
   const int fd = OpenForReading(path);
   if (fd < 0) {
-    *reason = Format(msg::kReadFailed, std::strerror(errno));
+    *reason = support::FormatString(msg::kReadFailed, std::strerror(errno));
     return false;
   }
   std::vector<std::uint8_t> bytes;

@@ -6,6 +6,8 @@
 #include "bank/bank.h"
 #include "bank/messages.h"
 #include "bank/record.h"
+#include "support/byte_order.h"
+#include "support/format_string.h"
 
 namespace bank {
 namespace {
@@ -13,10 +15,10 @@ namespace {
 bool RecordOf(const Entry& entry, unsigned index, Record* record, std::string* reason) {
   // IsDeliverUsable would print a message of its own; the checks below say
   // everything in the bank's terms instead.
-  const DELIVER* t = entry.texture;
+  const DELIVER* t = entry.texture.get();
   if (t == nullptr || t->header == nullptr || t->texels == nullptr ||
       (t->header->fmt == TEXELKIT_FMT_CI && t->palette == nullptr)) {
-    *reason = Format(msg::kUnusable, index);
+    *reason = support::FormatString(msg::kUnusable, index);
     return false;
   }
   record->x = entry.x;
@@ -29,7 +31,7 @@ bool RecordOf(const Entry& entry, unsigned index, Record* record, std::string* r
 
 bool Put(std::FILE* out, const void* bytes, std::size_t count, std::string* reason) {
   if (count == 0 || std::fwrite(bytes, 1, count, out) == count) return true;
-  *reason = Format(msg::kWriteFailed, std::strerror(errno));
+  *reason = support::FormatString(msg::kWriteFailed, std::strerror(errno));
   return false;
 }
 
@@ -52,29 +54,24 @@ bool WriteBank(std::FILE* out, const Bank& bank, std::string* reason) {
 
   std::uint8_t header[kFileHeaderBytes] = {};
   std::memcpy(header, kMagic, sizeof kMagic);
-  header[4] = static_cast<std::uint8_t>(kVersion);
-  header[5] = static_cast<std::uint8_t>(kVersion >> 8);
-  const auto count = static_cast<std::uint32_t>(entries.size());
-  for (int i = 0; i < 4; ++i) header[8 + i] = static_cast<std::uint8_t>(count >> (8 * i));
+  support::StoreLe16(header + 4, kVersion);
+  support::StoreLe32(header + 8, static_cast<std::uint32_t>(entries.size()));
   if (!Put(out, header, sizeof header, reason)) return false;
 
   for (std::size_t i = 0; i < entries.size(); ++i) {
     std::uint8_t fixed[kRecordBytes];
     EncodeRecord(records[i], fixed);
     if (!Put(out, fixed, sizeof fixed, reason)) return false;
-    const DELIVER* t = entries[i].texture;
+    const DELIVER* t = entries[i].texture.get();
     if (t->header->fmt == TEXELKIT_FMT_CI) {
       std::uint8_t palette[kPaletteBytes];
-      for (std::size_t e = 0; e < kPaletteBytes / 2; ++e) {
-        palette[2 * e] = static_cast<std::uint8_t>(t->palette[e]);
-        palette[2 * e + 1] = static_cast<std::uint8_t>(t->palette[e] >> 8);
-      }
+      for (std::size_t e = 0; e < kPaletteBytes / 2; ++e) support::StoreLe16(palette + 2 * e, t->palette[e]);
       if (!Put(out, palette, sizeof palette, reason)) return false;
     }
     if (!Put(out, t->texels, t->texelBytes, reason)) return false;
   }
   if (std::fflush(out) != 0) {
-    *reason = Format(msg::kWriteFailed, std::strerror(errno));
+    *reason = support::FormatString(msg::kWriteFailed, std::strerror(errno));
     return false;
   }
   return true;

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "support/printf_like.h"
 #include "texelkit/texelkit.h"
 
 namespace bank {
@@ -38,9 +37,5 @@ bool CheckRecord(const Record& record, unsigned index, std::string* reason);
 
 // Bytes that follow the fixed part: the palette (CI only) and the texels.
 std::uint64_t PayloadBytes(const Record& record);
-
-// printf into a std::string.
-SUPPORT_PRINTF_LIKE(1, 2)
-std::string Format(const char* format, ...);
 
 }  // namespace bank

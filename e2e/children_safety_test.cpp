@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bank/bank.h"
+#include "e2e/run_program.h"
 #include "samples/images.h"
 #include "support/output_names.h"
 #include "texelkit/texelkit.h"
@@ -35,69 +36,14 @@ namespace fs = std::filesystem;
 
 constexpr rlim_t kCpuSeconds = 20;  // far more than any run here needs
 
-struct Result {
-  int exitStatus = -1;  // -1 when ended by a signal
-  int signal = 0;       // the signal that ended it
-  std::string output;
-};
-
-// What a run may be given besides its arguments.
-struct Limits {
-  rlim_t fileSize = RLIM_INFINITY;
-};
-
-// Starts a program of bin/ in `folder` with standard output and error on a
-// pipe; `traced` makes the child stop for ptrace before it starts.
-pid_t Start(const fs::path& folder, const std::string& program, const std::vector<std::string>& args,
-            const Limits& limits, bool traced, int* outputFd) {
-  const std::string path = std::string(TEXELKIT_BIN_DIR) + "/" + program;
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(path.c_str()));
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return -1;
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipeFds[1], 1);
-    dup2(pipeFds[1], 2);
-    close(pipeFds[0]);
-    const rlimit cpu{kCpuSeconds, kCpuSeconds};
-    const rlimit size{limits.fileSize, limits.fileSize};
-    if (chdir(folder.c_str()) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0 || setrlimit(RLIMIT_FSIZE, &size) != 0) {
-      _exit(127);
-    }
-    // As from an interactive shell, even when this test runs where these
-    // are ignored (a background job ignores SIGINT).
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal, SIG_DFL);
-    if (traced) {
-      ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-      raise(SIGSTOP);
-    }
-    execv(path.c_str(), argv.data());
-    _exit(127);
-  }
-  close(pipeFds[1]);
-  *outputFd = pipeFds[0];
-  return pid;
-}
-
-Result Finish(pid_t pid, int outputFd) {
-  Result result;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(outputFd, buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<std::size_t>(n));
-  close(outputFd);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  return result;
-}
+using e2etest::Finish;
+using e2etest::Limits;
+using e2etest::Result;
+using e2etest::Start;
 
 Result RunProgram(const fs::path& folder, const std::string& program, const std::vector<std::string>& args,
-                  const Limits& limits = {}) {
+                  Limits limits = {}) {
+  limits.cpuSeconds = kCpuSeconds;
   int outputFd = -1;
   const pid_t pid = Start(folder, program, args, limits, false, &outputFd);
   return Finish(pid, outputFd);
@@ -131,7 +77,7 @@ Result RunAndSignalWhileWriting(const fs::path& folder, const std::string& progr
                                 bool* reached) {
   *reached = false;
   int outputFd = -1;
-  const pid_t pid = Start(folder, program, args, {}, true, &outputFd);
+  const pid_t pid = Start(folder, program, args, {.cpuSeconds = kCpuSeconds}, true, &outputFd);
   int status = 0;
   waitpid(pid, &status, 0);  // the child's own SIGSTOP
   ptrace(PTRACE_SETOPTIONS, pid, nullptr,

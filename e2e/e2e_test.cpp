@@ -4,7 +4,6 @@
 // the background.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,9 +14,12 @@
 #include <vector>
 
 #include "bank/bank.h"
+#include "e2e/run_program.h"
 #include "imageio/png_writer.h"
 #include "samples/draw.h"
 #include "samples/images.h"
+#include "texelkit/deliver_ptr.h"
+#include "texelkit/texel_formats.h"
 #include "texelkit/texelkit.h"
 
 namespace {
@@ -26,49 +28,10 @@ namespace fs = std::filesystem;
 constexpr std::uint32_t kPieceWidth = 16, kPieceHeight = 12;
 constexpr std::uint32_t kGap = 8;  // loupe's gap between inputs
 
-struct Owned {
-  DELIVER* d = nullptr;
-  explicit Owned(DELIVER* deliver = nullptr) : d(deliver) {}
-  Owned(Owned&& o) noexcept : d(o.d) { o.d = nullptr; }
-  Owned(const Owned&) = delete;
-  ~Owned() { DeleteDeliver(d); }
-};
+using texelkit::DeliverPtr;
 
-struct Result {
-  int status = -1;
-  std::string output;
-};
-
-// Runs a program of bin/ in `folder`, its standard output and error captured.
-Result RunProgram(const fs::path& folder, const std::string& program, const std::vector<std::string>& args) {
-  const std::string path = std::string(TEXELKIT_BIN_DIR) + "/" + program;
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(path.c_str()));
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return {};
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipeFds[1], 1);
-    dup2(pipeFds[1], 2);
-    close(pipeFds[0]);
-    if (chdir(folder.c_str()) != 0) _exit(127);
-    execv(path.c_str(), argv.data());
-    _exit(127);
-  }
-  close(pipeFds[1]);
-  Result result;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<std::size_t>(n));
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+using e2etest::Result;
+using e2etest::RunProgram;
 
 void WriteFile(const fs::path& path, const std::function<bool(std::FILE*)>& write) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -88,9 +51,8 @@ DELIVER* RgbaTexture(const samples::RgbaImage& image, bool keepAlpha, const char
                                           TEXELKIT_LAYOUT_PLAIN, 0);
   for (std::size_t i = 0; i < std::size_t{image.width} * image.height; ++i) {
     const std::uint8_t* p = &image.pixels[4 * i];
-    const std::uint32_t texel = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-                                (keepAlpha ? p[3] : 255u);
-    std::memcpy(d->texels + 4 * i, &texel, 4);
+    const texelkit::Rgba texel{p[0], p[1], p[2], keepAlpha ? p[3] : 255u};
+    texelkit::Texels32::Store(d->texels, i, texelkit::RGBA8888Layout::Pack(texel));
   }
   Name(d, name);
   return d;
@@ -102,8 +64,9 @@ DELIVER* IndexedTexture(const samples::IndexedImage& image, const char* name) {
                                           TEXELKIT_LAYOUT_PLAIN, 0);
   for (unsigned e = 0; e < 256; ++e) {
     const auto& c = image.palette[e];
-    d->palette[e] =
-        static_cast<std::uint16_t>(((c[0] >> 3) << 11) | ((c[1] >> 3) << 6) | ((c[2] >> 3) << 1) | (e != 0));
+    const auto top5 = [](std::uint8_t v) { return static_cast<std::uint32_t>(v >> 3); };
+    const texelkit::Rgba entry{top5(c[0]), top5(c[1]), top5(c[2]), e != 0 ? 1u : 0u};
+    d->palette[e] = static_cast<std::uint16_t>(texelkit::RGBA5551Layout::Pack(entry));
   }
   std::memcpy(d->texels, image.indices.data(), image.indices.size());
   Name(d, name);
@@ -116,11 +79,11 @@ std::uint32_t TexelAt(const DELIVER* d, std::uint32_t x, std::uint32_t y) {
     case TEXELKIT_SIZ_4:
       return x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 15u;
     case TEXELKIT_SIZ_8:
-      return row[x];
+      return texelkit::Texels8::Load(row, x);
     case TEXELKIT_SIZ_16:
-      return row[2 * x] | (row[2 * x + 1] << 8);
+      return texelkit::Texels16::Load(row, x);
     default:
-      return row[4 * x] | (row[4 * x + 1] << 8) | (row[4 * x + 2] << 16) | (std::uint32_t{row[4 * x + 3]} << 24);
+      return texelkit::Texels32::Load(row, x);
   }
 }
 
@@ -169,8 +132,8 @@ class EndToEnd : public ::testing::Test {
   void TearDown() override { fs::remove_all(folder_); }
 
   // The textures the loaders make of the ordinary inputs, in command-line order.
-  std::vector<Owned> Sources() const {
-    std::vector<Owned> s;
+  std::vector<DeliverPtr> Sources() const {
+    std::vector<DeliverPtr> s;
     s.emplace_back(RgbaTexture(picture_, false, "picture"));
     s.emplace_back(RgbaTexture(sprite_, true, "sprite"));
     s.emplace_back(RgbaTexture(sprite_, true, "sprite"));
@@ -183,16 +146,16 @@ class EndToEnd : public ::testing::Test {
   samples::IndexedImage indexed_;
 };
 
-Owned Convert(const DELIVER* source, TexelType type) {
+DeliverPtr Convert(const DELIVER* source, TexelType type) {
   if (GetFmtSizFromDeliver(source) == type) {
     DELIVER* copy = CreateDeliverFromParameter(source->header->width, source->header->height, source->header->fmt,
                                                source->header->siz, 0, source->header->paletteType, 2, 0);
     std::memcpy(copy->header, source->header, sizeof(DeliverHeader));
     if (source->palette != nullptr) std::memcpy(copy->palette, source->palette, 512);
     std::memcpy(copy->texels, source->texels, source->texelBytes);
-    return Owned(copy);
+    return DeliverPtr(copy);
   }
-  return Owned(ChangeType(source, type));
+  return DeliverPtr(ChangeType(source, type));
 }
 
 // Checks the pieces of one input against the expected texture; `next` is the
@@ -222,7 +185,7 @@ void CheckPieces(const bank::Bank& bank, std::size_t* next, const DELIVER* expec
       }
       for (std::uint32_t j = 0; j < p.height; ++j) {
         for (std::uint32_t i = 0; i < p.width; ++i) {
-          ASSERT_EQ(TexelAt(e.texture, i, j), TexelAt(expected, x + i, y + j)) << i << "," << j;
+          ASSERT_EQ(TexelAt(e.texture.get(), i, j), TexelAt(expected, x + i, y + j)) << i << "," << j;
         }
       }
     }
@@ -269,8 +232,8 @@ TEST_F(EndToEnd, EveryFormatThroughGlanceMorphAndLoupe) {
       {"I", "8", nullptr, I8},           {"CI", "4", "C", CI4_RGBA},        {"CI", "8", "C", CI8_RGBA},
       {"CI", "4", "I", CI4_IA},          {"CI", "8", "I", CI8_IA},          {"YUV", "16", nullptr, YUV},
   };
-  const std::vector<Owned> sources = Sources();
-  const Owned backdropSource(RgbaTexture(backdrop_, false, "backdrop"));
+  const std::vector<DeliverPtr> sources = Sources();
+  const DeliverPtr backdropSource(RgbaTexture(backdrop_, false, "backdrop"));
   for (const auto& f : formats) {
     SCOPED_TRACE(testing::Message() << f.fmt << " " << f.bits << (f.palette ? f.palette : ""));
     std::vector<std::string> args = {"-f", f.fmt, "-s", f.bits};
@@ -278,32 +241,32 @@ TEST_F(EndToEnd, EveryFormatThroughGlanceMorphAndLoupe) {
     args.insert(args.end(), {"-w", std::to_string(kPieceWidth), "-h", std::to_string(kPieceHeight), "-o", "out.bin",
                              "picture.bmp", "sprite.png", "sprite.rgb", "indexed.bmp", "-B", "backdrop.rgb"});
     const Result run = RunProgram(folder_, "glance", args);
-    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_NE(run.output.find("loupe: preview written to out.png\n"), std::string::npos) << run.output;
 
     bank::Bank bank;
     std::string reason;
     ASSERT_TRUE(bank::ReadBankFile((folder_ / "out.bin").c_str(), &bank, &reason)) << reason;
     std::size_t next = 0;
-    std::vector<Owned> expected;
-    for (const Owned& source : sources) {
-      expected.push_back(Convert(source.d, f.type));
-      ASSERT_NE(expected.back().d, nullptr);
-      CheckPieces(bank, &next, expected.back().d, false, kPieceWidth, kPieceHeight);
+    std::vector<DeliverPtr> expected;
+    for (const DeliverPtr& source : sources) {
+      expected.push_back(Convert(source.get(), f.type));
+      ASSERT_NE(expected.back().get(), nullptr);
+      CheckPieces(bank, &next, expected.back().get(), false, kPieceWidth, kPieceHeight);
     }
-    const Owned expectedBackdrop = Convert(backdropSource.d, f.type);
-    CheckPieces(bank, &next, expectedBackdrop.d, true, 16, 16);  // background inputs are not cut
+    const DeliverPtr expectedBackdrop = Convert(backdropSource.get(), f.type);
+    CheckPieces(bank, &next, expectedBackdrop.get(), true, 16, 16);  // background inputs are not cut
     EXPECT_EQ(next, bank.entries().size());
 
     const Preview preview = ReadPng(folder_ / "out.png");
     ASSERT_EQ(preview.width, 40 + 24 * 3 + 3 * kGap);
     ASSERT_EQ(preview.height, 30u);
-    const Owned decodedBackdrop = Convert(expectedBackdrop.d, RGBA8888);
+    const DeliverPtr decodedBackdrop = Convert(expectedBackdrop.get(), RGBA8888);
     std::uint32_t left = 0;
-    for (const Owned& e : expected) {
-      const Owned decoded = Convert(e.d, RGBA8888);
-      CheckPanel(preview, left, decoded.d, decodedBackdrop.d);
-      left += e.d->header->width + kGap;
+    for (const DeliverPtr& e : expected) {
+      const DeliverPtr decoded = Convert(e.get(), RGBA8888);
+      CheckPanel(preview, left, decoded.get(), decodedBackdrop.get());
+      left += e->header->width + kGap;
     }
     // Gaps and the space below the shorter sprites are plain grey.
     EXPECT_EQ(preview.At(40, 0)[0], 0x30);
@@ -315,7 +278,7 @@ TEST_F(EndToEnd, EveryFormatThroughGlanceMorphAndLoupe) {
 
 TEST_F(EndToEnd, CheckerboardWithoutBackgroundAndFailuresStopTheRun) {
   const Result run = RunProgram(folder_, "glance", {"-f", "RGBA", "-s", "32", "-o", "spr.bin", "sprite.png"});
-  ASSERT_EQ(run.status, 0) << run.output;
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
   const Preview preview = ReadPng(folder_ / "spr.png");
   ASSERT_EQ(preview.width, 24u);
   EXPECT_EQ(preview.At(0, 0)[0], 0xFF);  // transparent corner: light square
@@ -327,22 +290,22 @@ TEST_F(EndToEnd, CheckerboardWithoutBackgroundAndFailuresStopTheRun) {
 
   WriteFile(folder_ / "notes.txt", [](std::FILE* f) { return std::fputs("text", f) >= 0; });
   const Result unknown = RunProgram(folder_, "glance", {"-f", "CI", "-o", "bad.bin", "sprite.png", "notes.txt"});
-  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.exitStatus, 1);
   EXPECT_NE(unknown.output.find(std::string("morph: no plug-in in ") + TEXELKIT_BIN_DIR + " reads \".txt\" files.\n"),
             std::string::npos)
       << unknown.output;
   EXPECT_FALSE(fs::exists(folder_ / "bad.bin"));
 
   const Result noType = RunProgram(folder_, "morph", {"-f", "RGBA", "-s", "8", "-o", "x.rpz", "sprite.png"});
-  EXPECT_EQ(noType.status, 1);
+  EXPECT_EQ(noType.exitStatus, 1);
   EXPECT_EQ(noType.output, "morph: RGBA with 8 bits per texel names no texel type.\n");
   EXPECT_FALSE(fs::exists(folder_ / "x.rpz"));
 
   const Result badBank = RunProgram(folder_, "loupe", {"-o", "y.bin", "notes.txt"});
-  EXPECT_EQ(badBank.status, 1);
+  EXPECT_EQ(badBank.exitStatus, 1);
   EXPECT_EQ(badBank.output, "loupe: cannot read the texture bank \"notes.txt\": it is shorter than a bank header.\n");
   const Result missing = RunProgram(folder_, "loupe", {"-o", "y.bin", "gone.rpz"});
-  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.exitStatus, 1);
   EXPECT_EQ(missing.output,
             "loupe: cannot read the texture bank \"gone.rpz\": it cannot be read: No such file or directory.\n");
   EXPECT_FALSE(fs::exists(folder_ / "y.bin"));

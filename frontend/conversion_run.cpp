@@ -18,9 +18,30 @@ constexpr char kTextureExtension[] = "rpz";
 
 enum class NamesResult { kMade, kNoName, kNoMemory };
 
-void RemoveAll(Platform& platform, const std::vector<std::string>& paths) {
-  for (const std::string& path : paths) platform.RemoveFile(path);
-}
+// Removes the files a list names when it goes out of scope, unless they were
+// removed or kept before: every way out of a run removes the files it made.
+// The list is read when they are removed, so it may grow meanwhile.
+class FileRemoval {
+ public:
+  FileRemoval(Platform& platform, const std::vector<std::string>& paths) : platform_(platform), paths_(&paths) {}
+  FileRemoval(const FileRemoval&) = delete;
+  FileRemoval& operator=(const FileRemoval&) = delete;
+  ~FileRemoval() { Now(); }
+
+  // Removes them at once, for a message that must come after.
+  void Now() {
+    if (paths_ != nullptr) {
+      for (const std::string& path : *paths_) platform_.RemoveFile(path);
+    }
+    paths_ = nullptr;
+  }
+  // They stay: someone else removes them.
+  void Keep() { paths_ = nullptr; }
+
+ private:
+  Platform& platform_;
+  const std::vector<std::string>* paths_;
+};
 
 // The viewer writes the output and its preview; neither may land on a file
 // the user gave as an input. False, with the reason printed, when one would.
@@ -51,9 +72,11 @@ bool OutputsSpareTheInputs(const Settings& settings, Platform& platform) {
 NamesResult MakeTextureNames(Platform& platform, const std::string& directory, std::size_t count,
                              std::vector<std::string>* textures) {
   std::vector<std::string> claimed;  // the temporary names' files
+  FileRemoval removeTextures(platform, *textures);
+  FileRemoval removeClaimed(platform, claimed);
   const auto giveUp = [&](NamesResult result) {
-    RemoveAll(platform, claimed);
-    RemoveAll(platform, *textures);
+    removeClaimed.Now();
+    removeTextures.Now();
     textures->clear();
     return result;
   };
@@ -77,8 +100,8 @@ NamesResult MakeTextureNames(Platform& platform, const std::string& directory, s
         }
       }
     }
-    RemoveAll(platform, claimed);
-    return NamesResult::kMade;
+    removeTextures.Keep();
+    return NamesResult::kMade;  // the temporary claims are removed on the way out
   } catch (const std::bad_alloc&) {
     return giveUp(NamesResult::kNoMemory);
   }
@@ -91,8 +114,10 @@ void PrintEnding(const ChildOutcome& outcome) {
 }
 
 // Every converter in file order, then the viewer. Answers the exit status;
-// every way out removes the temporary files.
-int ConvertAndView(const Settings& settings, Platform& platform, const std::vector<std::string>& textures) {
+// the texture files go with `removeTextures` on every way out, and before
+// the viewer's end is reported.
+int ConvertAndView(const Settings& settings, Platform& platform, const std::vector<std::string>& textures,
+                   FileRemoval& removeTextures) {
   const std::string programDirectory = DirectoryOf(platform.ExecutablePath(), platform.DirectorySeparators());
   const std::string converterPath = programDirectory + kConverterName + platform.ExecutableSuffix();
 
@@ -111,14 +136,13 @@ int ConvertAndView(const Settings& settings, Platform& platform, const std::vect
     if (!outcome.started) {
       support::PutMessage(msg::kConverterCannotRun);
       support::PrintMessage(msg::kErrorCode, outcome.errorCode);
-      RemoveAll(platform, textures);
       return 1;
     }
     if (!outcome.succeeded) {
+      // What the converter left goes first, then the textures.
+      FileRemoval removeLeftovers(platform, converter.command.leftovers);
       support::PutMessage(msg::kConverterFailed);
       PrintEnding(outcome);
-      RemoveAll(platform, converter.command.leftovers);
-      RemoveAll(platform, textures);
       return 1;
     }
   }
@@ -129,12 +153,11 @@ int ConvertAndView(const Settings& settings, Platform& platform, const std::vect
   const ChildOutcome outcome = platform.RunChild(viewer.command);
   if (!outcome.started) {
     support::PutMessage(msg::kViewerCannotRun);
-    RemoveAll(platform, textures);
     return 1;
   }
-  RemoveAll(platform, textures);
+  removeTextures.Now();
   if (!outcome.succeeded) {
-    RemoveAll(platform, viewer.command.leftovers);
+    FileRemoval(platform, viewer.command.leftovers).Now();
     support::PutMessage(msg::kViewerFailed);
     PrintEnding(outcome);
     return 1;
@@ -170,12 +193,13 @@ int RunConversion(const Settings& settings, Platform& platform) {
       return 1;
   }
 
-  // From here on every way out removes the files the run made.
+  // From here on every way out removes the files the run made, after any
+  // message about the failure.
+  FileRemoval removeTextures(platform, textures);
   try {
-    return ConvertAndView(settings, platform, textures);
+    return ConvertAndView(settings, platform, textures, removeTextures);
   } catch (const std::bad_alloc&) {
     support::PutMessage(msg::kMemoryOverflow);
-    RemoveAll(platform, textures);
     return 1;
   }
 }

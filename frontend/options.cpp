@@ -10,18 +10,16 @@
 
 #include "frontend/messages.h"
 #include "support/console.h"
+#include "texelkit/texel_names.h"
 
 namespace glance {
 namespace {
 
-struct FormatName {
-  const char* text;
-  Format format;
-};
-
-constexpr FormatName kFormatNames[] = {
-    {"RGBA", Format::kRGBA}, {"YUV", Format::kYUV}, {"CI", Format::kCI}, {"IA", Format::kIA}, {"I", Format::kI},
-};
+// glance's formats stand in the order of the library's format codes, so the
+// shared names (texelkit/texel_names.h) serve as its table.
+static_assert(static_cast<int>(Format::kRGBA) == TEXELKIT_FMT_RGBA &&
+              static_cast<int>(Format::kYUV) == TEXELKIT_FMT_YUV && static_cast<int>(Format::kCI) == TEXELKIT_FMT_CI &&
+              static_cast<int>(Format::kIA) == TEXELKIT_FMT_IA && static_cast<int>(Format::kI) == TEXELKIT_FMT_I);
 
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -43,16 +41,13 @@ int TexelBitsAfterFormat(Format format, int bits) {
 
 // -f: false when the name is none of the five.
 bool SetFormat(const char* name, Settings* settings) {
-  for (const FormatName& entry : kFormatNames) {
-    if (std::strcmp(name, entry.text) != 0) continue;
-    settings->format = entry.format;
-    settings->texelBits = TexelBitsAfterFormat(entry.format, settings->texelBits);
-    if (entry.format == Format::kCI && settings->palette != PaletteType::kIntensity) {
-      settings->palette = PaletteType::kColor;
-    }
-    return true;
-  }
-  return false;
+  const int code = texelkit::CodeOfName(texelkit::kFormatNames, name);
+  if (code < 0) return false;
+  const auto format = static_cast<Format>(code);
+  settings->format = format;
+  settings->texelBits = TexelBitsAfterFormat(format, settings->texelBits);
+  if (format == Format::kCI && settings->palette != PaletteType::kIntensity) settings->palette = PaletteType::kColor;
+  return true;
 }
 
 void SetTexelBits(const char* text, Settings* settings) {
@@ -173,12 +168,7 @@ bool ReadOptions(int argc, const char* const* argv, Settings* settings) {
   return true;
 }
 
-const char* FormatText(Format format) {
-  for (const FormatName& entry : kFormatNames) {
-    if (entry.format == format) return entry.text;
-  }
-  return "RGBA";
-}
+const char* FormatText(Format format) { return texelkit::kFormatNames[static_cast<int>(format)]; }
 
 const char* TexelBitsText(int texelBits) {
   switch (texelBits) {

@@ -1,22 +1,12 @@
 #include "frontend/paths.h"
 
+#include "support/path_rules.h"
 #include "support/path_scan.h"
 
 namespace glance {
-namespace {
-
-// On Windows every path is in the system code page, CP932: scan all of them
-// with the double-byte rule.
-#ifdef _WIN32
-constexpr bool kPathsAlwaysCp932 = true;
-#else
-constexpr bool kPathsAlwaysCp932 = false;
-#endif
-
-}  // namespace
 
 std::string ExtensionOf(const std::string& path) {
-  const std::ptrdiff_t dot = support::FindLastOf(path.c_str(), ".", kPathsAlwaysCp932);
+  const std::ptrdiff_t dot = support::FindLastOf(path.c_str(), ".", support::kPathsAlwaysCp932);
   if (dot < 0) return {};
   std::string extension = path.substr(static_cast<std::size_t>(dot) + 1);
   while (!extension.empty() && extension.back() == '"') extension.pop_back();
@@ -31,7 +21,7 @@ std::string WithExtension(const std::string& path, const char* extension) {
 }
 
 std::string DirectoryOf(const std::string& path, const char* separators) {
-  const std::ptrdiff_t last = support::FindLastOf(path.c_str(), separators, kPathsAlwaysCp932);
+  const std::ptrdiff_t last = support::FindLastOf(path.c_str(), separators, support::kPathsAlwaysCp932);
   return last < 0 ? std::string{} : path.substr(0, static_cast<std::size_t>(last) + 1);
 }
 

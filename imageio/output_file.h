@@ -14,7 +14,8 @@
 // finished first and put in place only when all are finished, so a failure
 // before the renames leaves every old file as it was.
 //
-// Implemented in output_file_posix.cpp and output_file_windows.cpp; the
+// Implemented in output_file.cpp over the system calls of
+// output_file_posix.cpp and output_file_windows.cpp; the
 // programs call RemovePartialsOnInterrupt (partial_cleanup.h) at their start.
 #pragma once
 

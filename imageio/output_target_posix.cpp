@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "imageio/format.h"
 #include "imageio/messages.h"
 #include "imageio/output_target.h"
+#include "support/format_string.h"
 #include "support/output_names.h"
 
 namespace imageio {
@@ -29,11 +29,11 @@ bool FitsLimits(const std::string& path, std::string* reason) {
   const std::size_t slash = path.rfind('/');
   const std::size_t nameBytes = slash == std::string::npos ? path.size() : path.size() - slash - 1;
   if (nameBytes > support::kMaxNameBytes) {
-    *reason = Format(msg::kNameTooLong, support::kMaxNameBytes);
+    *reason = support::FormatString(msg::kNameTooLong, support::kMaxNameBytes);
     return false;
   }
   if (path.size() > support::kMaxPathBytes) {
-    *reason = Format(msg::kPathTooLong, support::kMaxPathBytes);
+    *reason = support::FormatString(msg::kPathTooLong, support::kMaxPathBytes);
     return false;
   }
   return true;
@@ -45,11 +45,11 @@ bool FollowLink(const std::string& link, std::string* next, std::string* reason)
   std::string text(support::kMaxPathBytes + 1, '\0');
   const ssize_t length = readlink(link.c_str(), text.data(), text.size());
   if (length < 0) {
-    *reason = Format(msg::kCannotExamine, std::strerror(errno));
+    *reason = support::FormatString(msg::kCannotExamine, std::strerror(errno));
     return false;
   }
   if (static_cast<std::size_t>(length) > support::kMaxPathBytes) {
-    *reason = Format(msg::kPathTooLong, support::kMaxPathBytes);
+    *reason = support::FormatString(msg::kPathTooLong, support::kMaxPathBytes);
     return false;
   }
   text.resize(static_cast<std::size_t>(length));
@@ -68,24 +68,24 @@ bool ResolveOutputTarget(const std::string& path, std::string* target, std::stri
   std::string current = path;
   // A reason about a file reached through links names that file.
   auto fail = [&](const std::string& why) {
-    *reason = current == path ? why : Format(msg::kThroughLink, current.c_str(), why.c_str());
+    *reason = current == path ? why : support::FormatString(msg::kThroughLink, current.c_str(), why.c_str());
     return false;
   };
   std::string why;
   for (unsigned links = 0;; ++links) {
-    if (current.empty()) return fail(Format(msg::kCannotExamine, std::strerror(ENOENT)));
+    if (current.empty()) return fail(support::FormatString(msg::kCannotExamine, std::strerror(ENOENT)));
     if (!FitsLimits(current, &why)) return fail(why);
     struct stat info {};
     if (lstat(current.c_str(), &info) != 0) {
       // Nothing there yet (a link that leads nowhere names the file to make).
       if (errno == ENOENT) break;
-      return fail(Format(msg::kCannotExamine, std::strerror(errno)));
+      return fail(support::FormatString(msg::kCannotExamine, std::strerror(errno)));
     }
     if (!S_ISLNK(info.st_mode)) {
       if (const char* kind = KindReason(info.st_mode)) return fail(kind);
       break;
     }
-    if (links == kMaxLinks) return fail(Format(msg::kTooManyLinks, kMaxLinks));
+    if (links == kMaxLinks) return fail(support::FormatString(msg::kTooManyLinks, kMaxLinks));
     std::string next;
     if (!FollowLink(current, &next, &why)) return fail(why);
     current = next;

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "imageio/format.h"
 #include "imageio/messages.h"
 #include "imageio/output_target.h"
+#include "support/format_string.h"
 #include "support/output_names.h"
 #include "support/path_scan.h"
 
@@ -22,11 +22,11 @@ bool NotFound(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ER
 bool FitsLimits(const std::string& path, std::string* reason) {
   const std::ptrdiff_t separator = support::FindLastOf(path.c_str(), support::kPathSeparators, true);
   if (path.size() - static_cast<std::size_t>(separator + 1) > support::kMaxNameBytes) {
-    *reason = Format(msg::kNameTooLong, support::kMaxNameBytes);
+    *reason = support::FormatString(msg::kNameTooLong, support::kMaxNameBytes);
     return false;
   }
   if (path.size() > support::kMaxPathBytes) {
-    *reason = Format(msg::kPathTooLong, support::kMaxPathBytes);
+    *reason = support::FormatString(msg::kPathTooLong, support::kMaxPathBytes);
     return false;
   }
   return true;
@@ -55,7 +55,7 @@ bool Examine(const std::string& path, std::string* final, std::string* reason) {
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (!NotFound(error)) {
-      *reason = Format(msg::kCannotExamine, SystemError(error).c_str());
+      *reason = support::FormatString(msg::kCannotExamine, SystemError(error).c_str());
       return false;
     }
     // Writing through a link that leads nowhere would need its target read
@@ -94,7 +94,7 @@ bool Examine(const std::string& path, std::string* final, std::string* reason) {
 
 bool ResolveOutputTarget(const std::string& path, std::string* target, std::string* reason) {
   if (path.empty()) {
-    *reason = Format(msg::kCannotExamine, SystemError(ERROR_FILE_NOT_FOUND).c_str());
+    *reason = support::FormatString(msg::kCannotExamine, SystemError(ERROR_FILE_NOT_FOUND).c_str());
     return false;
   }
   if (!FitsLimits(path, reason)) return false;
@@ -106,7 +106,7 @@ bool ResolveOutputTarget(const std::string& path, std::string* target, std::stri
   }
   std::string why;
   if (!FitsLimits(final, &why)) {
-    *reason = Format(msg::kThroughLink, final.c_str(), why.c_str());
+    *reason = support::FormatString(msg::kThroughLink, final.c_str(), why.c_str());
     return false;
   }
   *target = final;

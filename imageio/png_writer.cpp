@@ -7,9 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "imageio/format.h"
 #include "imageio/messages.h"
+#include "support/byte_order.h"
 #include "support/checked_math.h"
+#include "support/format_string.h"
 
 namespace imageio {
 namespace {
@@ -24,32 +25,25 @@ constexpr int kCompressionLevel = Z_BEST_SPEED;
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 enum Filter : std::uint8_t { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4, kFilterCount = 5 };
 
-void PutBe32(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v >> 24);
-  p[1] = static_cast<std::uint8_t>(v >> 16);
-  p[2] = static_cast<std::uint8_t>(v >> 8);
-  p[3] = static_cast<std::uint8_t>(v);
-}
-
 class ChunkWriter {
  public:
   ChunkWriter(std::FILE* out, std::string* reason) : out_(out), reason_(reason) {}
 
   bool Raw(const void* bytes, std::size_t count) {
     if (std::fwrite(bytes, 1, count, out_) == count) return true;
-    *reason_ = Format(msg::kWriteFailed, std::strerror(errno));
+    *reason_ = support::FormatString(msg::kWriteFailed, std::strerror(errno));
     return false;
   }
 
   bool Chunk(const char type[4], const std::uint8_t* data, std::uint32_t length) {
     std::uint8_t head[8];
-    PutBe32(head, length);
+    support::StoreBe32(head, length);
     std::memcpy(head + 4, type, 4);
     uLong crc = crc32(0L, Z_NULL, 0);
     crc = crc32(crc, head + 4, 4);
     if (length > 0) crc = crc32(crc, data, length);
     std::uint8_t tail[4];
-    PutBe32(tail, static_cast<std::uint32_t>(crc));
+    support::StoreBe32(tail, static_cast<std::uint32_t>(crc));
     return Raw(head, sizeof head) && (length == 0 || Raw(data, length)) && Raw(tail, sizeof tail);
   }
 
@@ -112,7 +106,7 @@ bool WritePngRgba(std::FILE* out, std::uint32_t width, std::uint32_t height, con
   std::size_t rowBytes = 0;
   if (width == 0 || height == 0 || width > kMaxDimension || height > kMaxDimension || rgba == nullptr ||
       !support::CheckedMul<std::size_t>(width, kBytesPerPixel, &rowBytes) || rowBytes + 1 > UINT32_MAX) {
-    *reason = Format(msg::kBadImageSize, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    *reason = support::FormatString(msg::kBadImageSize, static_cast<unsigned>(width), static_cast<unsigned>(height));
     return false;
   }
   std::vector<std::uint8_t> candidates, idat;
@@ -126,8 +120,8 @@ bool WritePngRgba(std::FILE* out, std::uint32_t width, std::uint32_t height, con
 
   ChunkWriter writer(out, reason);
   std::uint8_t ihdr[13];
-  PutBe32(ihdr, width);
-  PutBe32(ihdr + 4, height);
+  support::StoreBe32(ihdr, width);
+  support::StoreBe32(ihdr + 4, height);
   ihdr[8] = 8;   // bits per channel
   ihdr[9] = 6;   // colour with alpha
   ihdr[10] = 0;  // deflate

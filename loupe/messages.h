@@ -1,38 +1,26 @@
-// Every text loupe prints itself (plain English, so the CP932 bytes are the
-// ASCII text itself). The library's messages pass through unchanged before
-// these. "%s" and "%u" entries are printf formats.
+// Every text loupe prints itself, in plain English: each entry is its own
+// CP932 bytes, which the table checks as it compiles. The library's messages
+// pass through unchanged before these. "%s" and "%u" entries are printf
+// formats.
 #pragma once
 
 #include "support/message.h"
 
 // clang-format off
 #define LOUPE_MESSAGES(X) \
-  X(kUsage, "usage: loupe -o OUT [--] BANK...\nThe first argument that is no option, or that follows --, and all after it are banks.\n", \
-    "usage: loupe -o OUT [--] BANK...\nThe first argument that is no option, or that follows --, and all after it are banks.\n") \
-  X(kUnknownOption, "loupe: unknown option \"%s\".\n", \
-    "loupe: unknown option \"%s\".\n") \
-  X(kMissingArguments, "loupe: -o and at least one texture bank are needed.\n", \
-    "loupe: -o and at least one texture bank are needed.\n") \
-  X(kCannotReadBank, "loupe: cannot read the texture bank \"%s\": %s.\n", \
-    "loupe: cannot read the texture bank \"%s\": %s.\n") \
-  X(kCannotWrite, "loupe: cannot write \"%s\": %s.\n", \
-    "loupe: cannot write \"%s\": %s.\n") \
-  X(kCannotDecode, "loupe: cannot decode texture %u of \"%s\" for the preview.\n", \
-    "loupe: cannot decode texture %u of \"%s\" for the preview.\n") \
-  X(kPreviewTooLarge, "loupe: the preview would be %llu by %llu pixels, more than %llu pixels in all.\n", \
-    "loupe: the preview would be %llu by %llu pixels, more than %llu pixels in all.\n") \
-  X(kSparseInput, "loupe: the textures of \"%s\" cover %llu pixels, too few to fill the %llu by %llu image their places span.\n", \
-    "loupe: the textures of \"%s\" cover %llu pixels, too few to fill the %llu by %llu image their places span.\n") \
-  X(kNoMemory, "loupe: not enough memory for the preview.\n", \
-    "loupe: not enough memory for the preview.\n") \
-  X(kWroteBank, "loupe: %u textures written to %s\n", \
-    "loupe: %u textures written to %s\n") \
-  X(kWrotePreview, "loupe: preview written to %s\n", \
-    "loupe: preview written to %s\n")
+  X(kUsage, "usage: loupe -o OUT [--] BANK...\nThe first argument that is no option, or that follows --, and all after it are banks.\n") \
+  X(kUnknownOption, "loupe: unknown option \"%s\".\n") \
+  X(kMissingArguments, "loupe: -o and at least one texture bank are needed.\n") \
+  X(kCannotReadBank, "loupe: cannot read the texture bank \"%s\": %s.\n") \
+  X(kCannotWrite, "loupe: cannot write \"%s\": %s.\n") \
+  X(kCannotDecode, "loupe: cannot decode texture %u of \"%s\" for the preview.\n") \
+  X(kPreviewTooLarge, "loupe: the preview would be %llu by %llu pixels, more than %llu pixels in all.\n") \
+  X(kSparseInput, "loupe: the textures of \"%s\" cover %llu pixels, too few to fill the %llu by %llu image their places span.\n") \
+  X(kNoMemory, "loupe: not enough memory for the preview.\n") \
+  X(kWroteBank, "loupe: %u textures written to %s\n") \
+  X(kWrotePreview, "loupe: preview written to %s\n")
 // clang-format on
 
 namespace loupe::msg {
-#define LOUPE_DEFINE_MESSAGE(name, text, bytes) inline constexpr support::Message name{text, bytes};
-LOUPE_MESSAGES(LOUPE_DEFINE_MESSAGE)
-#undef LOUPE_DEFINE_MESSAGE
+LOUPE_MESSAGES(SUPPORT_ASCII_MESSAGE)
 }  // namespace loupe::msg

@@ -5,15 +5,21 @@
 
 #include "support/checked_math.h"
 #include "support/output_names.h"
+#include "texelkit/deliver_ptr.h"
+#include "texelkit/texel_formats.h"
 
 namespace loupe {
 namespace {
 
 constexpr std::size_t kChannels = 4;
 
-std::uint32_t ReadTexel32(const std::uint8_t* p) {
-  // Texel words are little-endian in the texel block.
-  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+// Red, green, blue and alpha of RGBA8888 texel x of a row.
+void TexelToRgba(const std::uint8_t* row, std::uint32_t x, std::uint8_t* out) {
+  const texelkit::Rgba texel = texelkit::RGBA8888Layout::Unpack(texelkit::Texels32::Load(row, x));
+  out[0] = static_cast<std::uint8_t>(texel.r);
+  out[1] = static_cast<std::uint8_t>(texel.g);
+  out[2] = static_cast<std::uint8_t>(texel.b);
+  out[3] = static_cast<std::uint8_t>(texel.a);
 }
 
 Image Blank(std::uint32_t width, std::uint32_t height) {
@@ -68,23 +74,22 @@ bool AssembleInput(const std::vector<const bank::Entry*>& entries, Image* image,
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const bank::Entry& e = *entries[i];
     // Decoding through the library shows exactly what the texel type keeps.
-    DELIVER* decoded = nullptr;
-    const DELIVER* rgba = e.texture;
-    if (GetFmtSizFromDeliver(e.texture) != RGBA8888) {
-      decoded = ChangeType(e.texture, RGBA8888);
-      if (decoded == nullptr) {
+    texelkit::DeliverPtr decoded;
+    const DELIVER* rgba = e.texture.get();
+    if (GetFmtSizFromDeliver(rgba) != RGBA8888) {
+      decoded.reset(ChangeType(rgba, RGBA8888));
+      if (!decoded) {
         *failed = i;
         return false;
       }
-      rgba = decoded;
+      rgba = decoded.get();
     }
     const DeliverHeader& h = *rgba->header;
     for (std::uint32_t y = 0; y < h.height; ++y) {
       const std::uint8_t* in = rgba->texels + std::size_t{y} * h.pitch;
       std::uint8_t* out = image->rgba.data() + ((std::size_t{e.y} + y) * image->width + e.x) * kChannels;
-      for (std::uint32_t x = 0; x < h.width; ++x) TexelToRgba(ReadTexel32(in + 4 * x), out + x * kChannels);
+      for (std::uint32_t x = 0; x < h.width; ++x) TexelToRgba(in, x, out + x * kChannels);
     }
-    DeleteDeliver(decoded);
   }
   return true;
 }

@@ -25,14 +25,6 @@ struct Image {
   std::vector<std::uint8_t> rgba;
 };
 
-// Red, green, blue and alpha of an RGBA8888 texel word.
-inline void TexelToRgba(std::uint32_t texel, std::uint8_t* out) {
-  out[0] = static_cast<std::uint8_t>(texel >> 24);
-  out[1] = static_cast<std::uint8_t>(texel >> 16);
-  out[2] = static_cast<std::uint8_t>(texel >> 8);
-  out[3] = static_cast<std::uint8_t>(texel);
-}
-
 // `src` over `dst` (both red, green, blue, alpha), in place on `dst`.
 void Over(const std::uint8_t* src, std::uint8_t* dst);
 

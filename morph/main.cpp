@@ -7,6 +7,7 @@
 // or -h is given, and written to OUT. OUT appears only when it is complete, and an interrupted run removes what it had
 // written; every failure prints one line and ends with status 1.
 #include <string>
+#include <utility>
 
 #include "bank/bank.h"
 #include "imageio/output_file.h"
@@ -16,32 +17,16 @@
 #include "morph/pieces.h"
 #include "morph/plugin_set.h"
 #include "support/console.h"
+#include "texelkit/deliver_ptr.h"
+#include "texelkit/texel_names.h"
 #include "texelkit/texelkit.h"
 
 namespace {
 
-constexpr const char* kTypeNames[TEXELKIT_TYPE_COUNT] = {
-    "I4", "I8", "IA31", "IA44", "IA88", "RGBA5551", "RGBA8888", "YUV", "CI4_RGBA", "CI8_RGBA", "CI4_IA", "CI8_IA"};
-constexpr const char* kFormatNames[] = {"RGBA", "YUV", "CI", "IA", "I"};
-
-// Releases a container on every path out of a scope unless handed on.
-struct Owned {
-  DELIVER* texture = nullptr;
-  Owned() = default;
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-  ~Owned() { DeleteDeliver(texture); }
-  DELIVER* Release() {
-    DELIVER* t = texture;
-    texture = nullptr;
-    return t;
-  }
-};
-
 int Run(const morph::Options& options) {
   const TexelType type = GetFmtSiz(options.fmt, options.siz, options.paletteType);
   if (type == TEXELKIT_NO_TYPE) {
-    support::PrintMessage(morph::msg::kNoTexelType, kFormatNames[options.fmt], 4u << options.siz);
+    support::PrintMessage(morph::msg::kNoTexelType, texelkit::kFormatNames[options.fmt], 4u << options.siz);
     return 1;
   }
   const char* input = options.input.c_str();
@@ -66,29 +51,25 @@ int Run(const morph::Options& options) {
   }
   bank::Bank bank;
   {
-    Owned loaded;
-    loaded.texture = load(input);
-    if (loaded.texture == nullptr) {
+    texelkit::DeliverPtr loaded(load(input));
+    if (!loaded) {
       support::PrintMessage(morph::msg::kCannotRead, input);
       return 1;
     }
-    Owned converted;
-    if (GetFmtSizFromDeliver(loaded.texture) == type) {
-      converted.texture = loaded.Release();
+    texelkit::DeliverPtr converted;
+    if (GetFmtSizFromDeliver(loaded.get()) == type) {
+      converted = std::move(loaded);
     } else {
-      converted.texture = ChangeType(loaded.texture, type);
-      if (converted.texture == nullptr) {
-        support::PrintMessage(morph::msg::kCannotConvert, input, kTypeNames[type]);
+      converted.reset(ChangeType(loaded.get(), type));
+      if (!converted) {
+        support::PrintMessage(morph::msg::kCannotConvert, input, texelkit::kTexelTypeNames[type]);
         return 1;
       }
     }
-    bool took = false;
-    if (!morph::AddPieces(converted.texture, options.pieceWidth, options.pieceHeight, options.background, &bank,
-                          &took)) {
+    if (!morph::AddPieces(std::move(converted), options.pieceWidth, options.pieceHeight, options.background, &bank)) {
       support::PrintMessage(morph::msg::kCannotCut, input);
       return 1;
     }
-    if (took) converted.Release();
   }
 
   imageio::OutputFile out;

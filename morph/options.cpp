@@ -4,6 +4,7 @@
 
 #include "morph/messages.h"
 #include "support/console.h"
+#include "texelkit/texel_names.h"
 #include "texelkit/texelkit.h"
 
 namespace morph {
@@ -11,33 +12,13 @@ namespace {
 
 constexpr unsigned long kMaxPieceSize = 65535;  // glance passes the low 16 bits
 
-bool ParseFormat(const char* text, unsigned* fmt) {
-  static const struct {
-    const char* name;
-    unsigned fmt;
-  } kFormats[] = {{"RGBA", TEXELKIT_FMT_RGBA},
-                  {"YUV", TEXELKIT_FMT_YUV},
-                  {"CI", TEXELKIT_FMT_CI},
-                  {"IA", TEXELKIT_FMT_IA},
-                  {"I", TEXELKIT_FMT_I}};
-  for (const auto& f : kFormats) {
-    if (std::strcmp(text, f.name) == 0) {
-      *fmt = f.fmt;
-      return true;
-    }
-  }
-  return false;
-}
-
-bool ParseBits(const char* text, unsigned* siz) {
-  static const char* const kBits[] = {"4", "8", "16", "32"};
-  for (unsigned i = 0; i < 4; ++i) {
-    if (std::strcmp(text, kBits[i]) == 0) {
-      *siz = i;
-      return true;
-    }
-  }
-  return false;
+// The code whose name `text` is in `names` (texelkit/texel_names.h).
+template <std::size_t kCount>
+bool ParseCode(const char* const (&names)[kCount], const char* text, unsigned* code) {
+  const int found = texelkit::CodeOfName(names, text);
+  if (found < 0) return false;
+  *code = static_cast<unsigned>(found);
+  return true;
 }
 
 bool ParsePieceSize(const char* text, std::uint32_t* size) {
@@ -87,14 +68,14 @@ bool ParseOptions(int argc, const char* const* argv, Options* options) {
     const char* value = argv[++i];
     switch (arg[1]) {
       case 'f':
-        if (!ParseFormat(value, &options->fmt)) {
+        if (!ParseCode(texelkit::kFormatNames, value, &options->fmt)) {
           support::PrintMessage(msg::kBadFormat, value);
           return false;
         }
         haveFormat = true;
         break;
       case 's':
-        if (!ParseBits(value, &options->siz)) {
+        if (!ParseCode(texelkit::kSizeNames, value, &options->siz)) {
           support::PrintMessage(msg::kBadBits, value);
           return false;
         }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "bank/bank.h"
+#include "texelkit/deliver_ptr.h"
 #include "texelkit/texelkit.h"
 
 namespace morph {
@@ -13,11 +14,11 @@ namespace morph {
 // top to bottom. A piece size of 0 means the whole width or height. Pieces
 // keep the texture's type, name, overlap and palette bank, and a
 // colour-index texture's pieces each carry a copy of its whole palette.
-// When one piece covers everything, the texture itself goes into the bank
-// (ownership passes to it); otherwise the texture stays the caller's.
-// False when a piece cannot be created (the library's message printed).
-bool AddPieces(DELIVER* texture, std::uint32_t pieceWidth, std::uint32_t pieceHeight, bool background, bank::Bank* bank,
-               bool* tookTexture);
+// When one piece covers everything, the texture itself goes into the bank;
+// otherwise it is released once its pieces are copied. False when a piece
+// cannot be created (the library's message printed).
+bool AddPieces(texelkit::DeliverPtr texture, std::uint32_t pieceWidth, std::uint32_t pieceHeight, bool background,
+               bank::Bank* bank);
 
 // The piece of `source` at (x, y) of `width` x `height` texels, as a new
 // plain container, or null (the library's message printed).

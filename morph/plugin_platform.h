@@ -12,13 +12,6 @@ namespace morph::platform {
 using Library = void*;
 using AnyFunction = void (*)();
 
-// Paths are in the system code page; on Windows that is CP932 for every path.
-#if defined(_WIN32)
-inline constexpr bool kPathsAlwaysCp932 = true;
-#else
-inline constexpr bool kPathsAlwaysCp932 = false;
-#endif
-
 // The names of the files in `folder` that are plug-ins by their names
 // (ox*.so, or ox*.dll on Windows), in no particular order; none when the
 // folder cannot be listed.

@@ -9,6 +9,7 @@
 
 #include "morph/plugin_platform.h"
 #include "morph/plugin_set.h"
+#include "support/path_rules.h"
 #include "support/path_scan.h"
 
 namespace morph {
@@ -66,7 +67,7 @@ std::string ProgramFolder() {
     if (length == 0) return {};
     if (length < size) {
       const std::string path(buffer.data(), length);
-      const std::ptrdiff_t separator = support::FindLastOf(path.c_str(), "\\/", platform::kPathsAlwaysCp932);
+      const std::ptrdiff_t separator = support::FindLastOf(path.c_str(), "\\/", support::kPathsAlwaysCp932);
       return separator <= 0 ? std::string() : path.substr(0, static_cast<std::size_t>(separator));
     }
     if (size >= 32768) return {};  // longer than any path the system makes

@@ -6,7 +6,6 @@
 #include "morph/messages.h"
 #include "morph/plugin_platform.h"
 #include "support/console.h"
-#include "support/path_scan.h"
 
 namespace morph {
 
@@ -43,13 +42,6 @@ PluginSet::ImageToTextureFn PluginSet::FindLoader(const char* extension) const {
     if (plugin.isExtension(extension) == 1) return plugin.imageToTexture;
   }
   return nullptr;
-}
-
-const char* ExtensionOf(const char* path) {
-  const std::ptrdiff_t dot = support::FindLastOf(path, ".", platform::kPathsAlwaysCp932);
-  const std::ptrdiff_t separator = support::FindLastOf(path, "/\\:", platform::kPathsAlwaysCp932);
-  if (dot < 0 || dot < separator) return nullptr;
-  return path + dot + 1;
 }
 
 }  // namespace morph

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/path_rules.h"
 #include "texelkit/texelkit.h"
 
 namespace morph {
@@ -46,6 +47,6 @@ std::string ProgramFolder();
 // The text after the last dot of the path's last component (the base-name
 // rule of the plug-ins: '/', '\\' and ':' separate), or null when there is
 // none. Points into `path`.
-const char* ExtensionOf(const char* path);
+inline const char* ExtensionOf(const char* path) { return support::ExtensionOf(path, support::kAnyPlatformSeparators); }
 
 }  // namespace morph

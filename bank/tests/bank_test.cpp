@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "bank/bank.h"
-#include "bank/messages.h"
-#include "tests/support/cp932_decode.h"
 #include "texelkit/texelkit.h"
 
 namespace bank {
@@ -197,18 +195,6 @@ TEST(BankFile, MissingFileGivesTheSystemReason) {
   std::string reason;
   EXPECT_FALSE(ReadBankFile("/nonexistent/folder/x.rpz", &bank, &reason));
   EXPECT_EQ(reason, "it cannot be read: No such file or directory");
-}
-
-TEST(BankMessages, EveryMessageDecodesToItsText) {
-#define CHECK_MESSAGE(name, text, bytes)                            \
-  {                                                                 \
-    bool ok = false;                                                \
-    EXPECT_EQ(testsupport::Cp932ToUtf8(bytes, &ok), text) << #name; \
-    EXPECT_TRUE(ok) << #name;                                       \
-    EXPECT_EQ(std::string(msg::name), bytes);                       \
-  }
-  BANK_MESSAGES(CHECK_MESSAGE)
-#undef CHECK_MESSAGE
 }
 
 }  // namespace

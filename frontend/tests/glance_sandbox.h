@@ -9,12 +9,16 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "tests/support/windows_child.h"
 #else
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 #endif
 
 #include <cstdio>
@@ -29,10 +33,6 @@
 #include <vector>
 
 #include "frontend/messages.h"
-
-#ifndef _WIN32
-extern char** environ;
-#endif
 
 namespace glancetest {
 
@@ -146,8 +146,6 @@ class Sandbox {
   Started Start(const std::vector<std::string>& args, const RunOptions& options = {}) const {
     std::string line = Quoted(programDir_ + "glance.exe");
     for (const std::string& arg : args) line += " " + Quoted(arg);
-    std::vector<char> lineBuffer(line.begin(), line.end());
-    lineBuffer.push_back('\0');
 
     // The environment without PATH, and PATH as the options give it.
     std::vector<char> environment;
@@ -167,45 +165,19 @@ class Sandbox {
     // glance's standard output goes to a file that it and its children share.
     Started started;
     started.outputPath = root_ + "\\stdout" + std::to_string(runs_++) + ".txt";
-    SECURITY_ATTRIBUTES inherit{};
-    inherit.nLength = sizeof inherit;
-    inherit.bInheritHandle = TRUE;
-    const HANDLE output = CreateFileA(started.outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE output = testsupport::CreateChildOutput(started.outputPath, FILE_SHARE_READ | FILE_SHARE_WRITE);
     if (output == INVALID_HANDLE_VALUE) std::abort();
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = output;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION process{};
     const std::string cwd = options.cwd.value_or(workDir_);
-    if (CreateProcessA(nullptr, lineBuffer.data(), nullptr, nullptr, TRUE, 0, environment.data(), cwd.c_str(), &startup,
-                       &process)) {
-      CloseHandle(process.hThread);
-      started.process = process.hProcess;
-    }
+    started.process = testsupport::StartWithOutput(line, output, environment.data(), cwd.c_str());
     CloseHandle(output);
     return started;
   }
 
   static Result Finish(const Started& started) {
     Result result;
-    if (started.process != nullptr) {
-      WaitForSingleObject(started.process, INFINITE);
-      DWORD status = 0;
-      if (GetExitCodeProcess(started.process, &status)) result.status = static_cast<int>(status);
-      CloseHandle(started.process);
-    }
-    std::ifstream in(started.outputPath, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    result.raw = bytes.str();
-    for (std::size_t i = 0; i < result.raw.size(); ++i) {
-      if (result.raw[i] == '\r' && i + 1 < result.raw.size() && result.raw[i + 1] == '\n') continue;
-      result.output += result.raw[i];
-    }
+    if (started.process != nullptr) result.status = testsupport::WaitAndClose(started.process);
+    result.raw = testsupport::ReadChildOutput(started.outputPath);
+    result.output = testsupport::WithoutCarriageReturns(result.raw);
     return result;
   }
 

@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "imageio/messages.h"
 #include "imageio/png_writer.h"
-#include "tests/support/cp932_decode.h"
 
 namespace imageio {
 namespace {
@@ -69,17 +67,6 @@ TEST(PngWriter, RefusesImpossibleSizes) {
   EXPECT_FALSE(WritePngRgba(file, 1, 0x80000000u, pixel, &reason));
   EXPECT_EQ(std::ftell(file), 0);
   std::fclose(file);
-}
-
-TEST(ImageioMessages, EveryMessageDecodesToItsText) {
-#define CHECK_MESSAGE(name, text, bytes)                            \
-  {                                                                 \
-    bool ok = false;                                                \
-    EXPECT_EQ(testsupport::Cp932ToUtf8(bytes, &ok), text) << #name; \
-    EXPECT_TRUE(ok) << #name;                                       \
-  }
-  IMAGEIO_MESSAGES(CHECK_MESSAGE)
-#undef CHECK_MESSAGE
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 
 #include "imageio/output_file.h"
 #include "imageio/partial_cleanup.h"
+#include "imageio/tests/output_file_helpers.h"
 #include "support/output_names.h"
 
 namespace imageio {
@@ -32,22 +33,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Put(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-// Writes `text` to `path` through an OutputFile; the reason on failure.
-std::string WriteOutput(const std::string& path, const std::string& text) {
-  OutputFile file;
-  std::string reason;
-  if (!file.Open(path, &reason)) return reason;
-  std::fputs(text.c_str(), file.stream());
-  if (!file.Commit(&reason)) return reason;
-  return "";
-}
+using testing_files::Contents;
+using testing_files::Put;
+using testing_files::WriteOutput;
 
 // Runs `body` in a child process and answers its wait status, so that what
 // changes the process (limits, signal handlers) stays there.

@@ -12,24 +12,14 @@
 #include <string>
 
 #include "imageio/output_file.h"
+#include "imageio/tests/output_file_helpers.h"
 #include "support/output_names.h"
 
 namespace imageio {
 namespace {
 
-std::string Contents(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string WriteOutput(const std::string& path, const std::string& text) {
-  OutputFile file;
-  std::string reason;
-  if (!file.Open(path, &reason)) return reason;
-  std::fputs(text.c_str(), file.stream());
-  if (!file.Commit(&reason)) return reason;
-  return "";
-}
+using testing_files::Contents;
+using testing_files::WriteOutput;
 
 class OutputFileTest : public ::testing::Test {
  protected:

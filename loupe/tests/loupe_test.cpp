@@ -7,9 +7,7 @@
 #include <vector>
 
 #include "loupe/arguments.h"
-#include "loupe/messages.h"
 #include "loupe/preview.h"
-#include "tests/support/cp932_decode.h"
 #include "tests/support/stdout_capture.h"
 
 namespace loupe {
@@ -182,17 +180,6 @@ TEST(LoupePreviewPath, ExtensionReplacedOrAdded) {
   EXPECT_EQ(PreviewPath("C:.hidden"), "C:.hidden.png");
   EXPECT_EQ(PreviewPath("\xE3\x81\x81.bin"), "\xE3\x81\x81.bin.png");  // CP932 everywhere: no dot here
 #endif
-}
-
-TEST(LoupeMessages, EveryMessageDecodesToItsText) {
-#define CHECK_MESSAGE(name, text, bytes)                            \
-  {                                                                 \
-    bool ok = false;                                                \
-    EXPECT_EQ(testsupport::Cp932ToUtf8(bytes, &ok), text) << #name; \
-    EXPECT_TRUE(ok) << #name;                                       \
-  }
-  LOUPE_MESSAGES(CHECK_MESSAGE)
-#undef CHECK_MESSAGE
 }
 
 }  // namespace

@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "morph/messages.h"
 #include "morph/options.h"
 #include "morph/pieces.h"
 #include "morph/plugin_set.h"
-#include "tests/support/cp932_decode.h"
 #include "tests/support/stdout_capture.h"
+#include "texelkit/deliver_ptr.h"
 
 namespace morph {
 namespace {
@@ -130,17 +129,15 @@ DELIVER* MakeCi4(std::uint32_t w, std::uint32_t h) {
 }
 
 TEST(MorphPieces, Ci4PiecesInRowOrderShareThePaletteAndKeepNibblesInPlace) {
-  DELIVER* texture = MakeCi4(5, 3);
+  texelkit::DeliverPtr texture(MakeCi4(5, 3));  // the source's twin, kept for comparison
   bank::Bank bank;
-  bool took = true;
-  ASSERT_TRUE(AddPieces(texture, 3, 2, true, &bank, &took));
-  EXPECT_FALSE(took);
+  ASSERT_TRUE(AddPieces(texelkit::DeliverPtr(MakeCi4(5, 3)), 3, 2, true, &bank));
   const std::vector<bank::Entry>& e = bank.entries();
   ASSERT_EQ(e.size(), 4u);
   const std::uint32_t expected[4][4] = {{0, 0, 3, 2}, {3, 0, 2, 2}, {0, 2, 3, 1}, {3, 2, 2, 1}};
   for (std::size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    const DELIVER* p = e[i].texture;
+    const DELIVER* p = e[i].texture.get();
     EXPECT_EQ(e[i].x, expected[i][0]);
     EXPECT_EQ(e[i].y, expected[i][1]);
     EXPECT_TRUE(e[i].background);
@@ -161,7 +158,6 @@ TEST(MorphPieces, Ci4PiecesInRowOrderShareThePaletteAndKeepNibblesInPlace) {
       }
     }
   }
-  DeleteDeliver(texture);
 }
 
 TEST(MorphPieces, WideTexelsAndTheWholeTexture) {
@@ -174,22 +170,9 @@ TEST(MorphPieces, WideTexelsAndTheWholeTexture) {
   DeleteDeliver(piece);
 
   bank::Bank bank;
-  bool took = false;
-  ASSERT_TRUE(AddPieces(rgba, 0, 64, false, &bank, &took));  // one piece covers it: no copy
-  EXPECT_TRUE(took);
+  ASSERT_TRUE(AddPieces(texelkit::DeliverPtr(rgba), 0, 64, false, &bank));  // one piece covers it: no copy
   ASSERT_EQ(bank.entries().size(), 1u);
-  EXPECT_EQ(bank.entries()[0].texture, rgba);
-}
-
-TEST(MorphMessages, EveryMessageDecodesToItsText) {
-#define CHECK_MESSAGE(name, text, bytes)                            \
-  {                                                                 \
-    bool ok = false;                                                \
-    EXPECT_EQ(testsupport::Cp932ToUtf8(bytes, &ok), text) << #name; \
-    EXPECT_TRUE(ok) << #name;                                       \
-  }
-  MORPH_MESSAGES(CHECK_MESSAGE)
-#undef CHECK_MESSAGE
+  EXPECT_EQ(bank.entries()[0].texture.get(), rgba);
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+// What OutputFile (output_file.cpp) asks of the platform: creating, holding,
+// removing and renaming its partial file. Implemented in
+// output_file_posix.cpp and output_file_windows.cpp.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "imageio/partial_cleanup.h"
+
+namespace imageio::platform {
+
+// The system's handle of a newly created partial file: a file descriptor on
+// POSIX systems, a HANDLE on Windows. kNoFile when none was created.
+using FileHandle = std::intptr_t;
+inline constexpr FileHandle kNoFile = -1;
+
+struct Created {
+  FileHandle file = kNoFile;
+  bool exists = false;  // the name was taken: no file was created
+  std::string error;    // why no file was created, when the name was free
+};
+
+// Creates `partial`, new and for writing only.
+Created CreatePartial(const std::string& partial);
+
+// Removes an existing partial file that no live writer holds. False with
+// *reason set when one does, or when something else has its name.
+bool RemoveStalePartial(const std::string& partial, std::string* reason);
+
+// Makes the new partial file this writer's for its whole life and lists it
+// for removal on an interrupt. False with *reason set, the file closed and
+// removed, when someone else has it already.
+bool HoldPartial(FileHandle file, const std::string& partial, std::string* reason);
+
+// The stream that writes `file`, which it takes over; *lockFd is set to what
+// holds the partial file from Finish until the rename (POSIX: a second
+// descriptor; -1 elsewhere). Null with *why set and `file` closed on failure.
+std::FILE* StreamOf(FileHandle file, int* lockFd, std::string* why);
+
+// Why a stream could not be written: from errno where the system sets it.
+std::string WriteFailure(int error);
+// Why Finish was called without an open stream.
+std::string NotOpen();
+
+// Removes the partial file of a writer that gives up, and drops what held it.
+void RemovePartial(const std::string& partial);
+void ReleaseLock(int* lockFd);
+
+// Renames the finished partial file over the target in one step; false with
+// *why set.
+bool Replace(const std::string& partial, const std::string& target, std::string* why);
+
+// Signals that would remove the partial files are held back while one is
+// created, listed or renamed (POSIX); nothing to hold back elsewhere.
+#if defined(_WIN32)
+struct HoldInterrupts {
+  HoldInterrupts() {}  // user-provided: a held value that is never read is no unused variable
+};
+#else
+using HoldInterrupts = BlockInterrupts;
+#endif
+
+}  // namespace imageio::platform
