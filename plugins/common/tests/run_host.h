@@ -5,10 +5,7 @@
 #pragma once
 
 #ifdef _WIN32
-#include <windows.h>
-
-#include <fstream>
-#include <sstream>
+#include "tests/support/windows_child.h"
 #else
 #include <spawn.h>
 #include <sys/wait.h>
@@ -35,49 +32,19 @@ inline HostRun RunHost(const std::string& host, const std::string& plugin, const
   // quote and end in no backslash.
   std::string line = "\"" + host + "\" \"" + plugin + "\"";
   for (const std::string& arg : args) line += " \"" + arg + "\"";
-  std::vector<char> lineBuffer(line.begin(), line.end());
-  lineBuffer.push_back('\0');
 
   HostRun run;
   char folder[MAX_PATH];
   const DWORD length = GetTempPathA(MAX_PATH, folder);
   if (length == 0 || length >= MAX_PATH) return run;
   const std::string outputPath = std::string(folder) + "plugin-host-" + std::to_string(GetCurrentProcessId()) + ".txt";
-  SECURITY_ATTRIBUTES inherit{};
-  inherit.nLength = sizeof inherit;
-  inherit.bInheritHandle = TRUE;
-  const HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE output = CreateChildOutput(outputPath, FILE_SHARE_READ);
   if (output == INVALID_HANDLE_VALUE) return run;
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = output;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION process{};
-  const bool started =
-      CreateProcessA(nullptr, lineBuffer.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  const HANDLE process = StartWithOutput(line, output, nullptr, nullptr);
   CloseHandle(output);
-  if (started) {
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD status = 0;
-    if (GetExitCodeProcess(process.hProcess, &status)) run.status = static_cast<int>(status);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
-  std::string raw;
-  {
-    std::ifstream in(outputPath, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    raw = bytes.str();
-  }
+  if (process != nullptr) run.status = WaitAndClose(process);
+  run.output = WithoutCarriageReturns(ReadChildOutput(outputPath));
   DeleteFileA(outputPath.c_str());
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-    run.output += raw[i];
-  }
   return run;
 }
 #else
