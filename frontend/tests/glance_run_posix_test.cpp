@@ -200,12 +200,7 @@ TEST(GlanceRun, RefusesAnOutputThatIsAnInputUnderAnotherName) {
       {{"-o", work + "sprite", "link.png"},
        "the preview \"" + work + "sprite.png\" would replace the input \"link.png\".\n"},
   };
-  for (const auto& [args, message] : cases) {
-    const glancetest::Result result = sandbox.Run(args);
-    EXPECT_EQ(result.output, message);
-    EXPECT_EQ(result.status, 1);
-  }
-  EXPECT_TRUE(sandbox.Calls().empty());
+  glancetest::ExpectRefusals(sandbox, cases);
   EXPECT_EQ(sandbox.ReadWorkFile("sprite.png"), "image");
   EXPECT_TRUE(sandbox.TemporaryFilesLeft().empty());
 }

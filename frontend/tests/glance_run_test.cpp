@@ -186,12 +186,7 @@ TEST(GlanceRun, RefusesAnOutputOrPreviewThatIsAnInput) {
       // Names alone decide for files that do not exist.
       {{"-o", "new.bin", "new.png"}, "the preview \"new.png\" would replace the input \"new.png\".\n"},
   };
-  for (const auto& [args, message] : cases) {
-    const glancetest::Result result = sandbox.Run(args);
-    EXPECT_EQ(result.output, message);
-    EXPECT_EQ(result.status, 1);
-  }
-  EXPECT_TRUE(sandbox.Calls().empty());
+  glancetest::ExpectRefusals(sandbox, cases);
   EXPECT_EQ(sandbox.ReadWorkFile("sprite.png"), "image");
   EXPECT_EQ(sandbox.ReadWorkFile("back.png"), "back");
   EXPECT_TRUE(sandbox.TemporaryFilesLeft().empty());

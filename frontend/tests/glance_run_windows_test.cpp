@@ -198,12 +198,7 @@ TEST(GlanceRunWindows, RefusesAnOutputThatIsAnInputInAnotherSpelling) {
       // Neither exists: the full names, without regard to case.
       {{"-o", "NEW.bin", ".\\new.png"}, "the preview \"NEW.png\" would replace the input \".\\new.png\".\n"},
   };
-  for (const auto& [args, message] : cases) {
-    const glancetest::Result result = sandbox.Run(args);
-    EXPECT_EQ(result.output, message);
-    EXPECT_EQ(result.status, 1);
-  }
-  EXPECT_TRUE(sandbox.Calls().empty());
+  glancetest::ExpectRefusals(sandbox, cases);
   EXPECT_EQ(sandbox.ReadWorkFile("sprite.png"), "image");
 }
 

@@ -30,7 +30,10 @@ extern char** environ;
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "frontend/messages.h"
 
@@ -358,6 +361,18 @@ inline std::string UsageText() {
   std::string usage(glance::msg::kUsage);
   usage.replace(usage.find("%s"), 2, "1.020");
   return usage;
+}
+
+// Runs glance once per case and expects the case's message alone and status
+// 1, with no child started by any of them.
+inline void ExpectRefusals(const Sandbox& sandbox,
+                           const std::vector<std::pair<std::vector<std::string>, std::string>>& cases) {
+  for (const auto& [args, message] : cases) {
+    const Result result = sandbox.Run(args);
+    EXPECT_EQ(result.output, message);
+    EXPECT_EQ(result.status, 1);
+  }
+  EXPECT_TRUE(sandbox.Calls().empty());
 }
 
 }  // namespace glancetest
