@@ -1,6 +1,7 @@
 // loupe: the viewer that glance runs last.
 //
 //   loupe -o OUT [--] BANK...
+//   loupe --help | --version
 //
 // Writes OUT as one texture bank holding every texture of the banks in order,
 // and beside it a PNG preview (OUT with the extension .png): each ordinary
@@ -19,9 +20,11 @@
 #include "imageio/partial_cleanup.h"
 #include "imageio/png_writer.h"
 #include "loupe/arguments.h"
+#include "loupe/help.h"
 #include "loupe/messages.h"
 #include "loupe/preview.h"
 #include "support/console.h"
+#include "support/info_option.h"
 
 namespace {
 
@@ -158,6 +161,16 @@ int Run(const std::string& out, const std::vector<std::string>& paths) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  switch (support::FindInfoOption(argc, argv)) {
+    case support::InfoOption::kHelp:
+      loupe::PrintHelp();
+      return 0;
+    case support::InfoOption::kVersion:
+      loupe::PrintVersion();
+      return 0;
+    case support::InfoOption::kNone:
+      break;
+  }
   imageio::RemovePartialsOnInterrupt();
   std::string out;
   std::vector<std::string> banks;

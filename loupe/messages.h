@@ -9,6 +9,13 @@
 // clang-format off
 #define LOUPE_MESSAGES(X) \
   X(kUsage, "usage: loupe -o OUT [--] BANK...\nThe first argument that is no option, or that follows --, and all after it are banks.\n") \
+  X(kHelpOutput, "\nWrites every texture of the banks, in order, into the bank OUT, and beside it a PNG preview:\n" \
+                 "OUT with its extension replaced by .png.\n\n" \
+                 "  -o OUT     the texture bank to write\n" \
+                 "  --         end of the options\n") \
+  X(kHelpInfo, "  --help     print this help (alone on the command line)\n" \
+               "  --version  print the version (alone on the command line)\n") \
+  X(kVersion, "loupe %s\n") \
   X(kUnknownOption, "loupe: unknown option \"%s\".\n") \
   X(kMissingArguments, "loupe: -o and at least one texture bank are needed.\n") \
   X(kCannotReadBank, "loupe: cannot read the texture bank \"%s\": %s.\n") \

@@ -1,22 +1,26 @@
 // morph: converts one image file into a texture bank.
 //
 //   morph -f FMT -s BITS [-t C|I] [-w W] [-h H] [-B] -o OUT [--] INPUT
+//   morph --help | --version
 //
-// INPUT is always the last argument (see options.h). The image is read by the first plug-in beside the program that
-// claims its extension, converted to the texel type that FMT, BITS and the palette type name, cut into pieces when -w
-// or -h is given, and written to OUT. OUT appears only when it is complete, and an interrupted run removes what it had
-// written; every failure prints one line and ends with status 1.
+// INPUT is always the last argument (see options.h). The image is read by the first plug-in that claims its extension
+// (those beside the program first, then those of an installed tree's plug-in folder), converted to the texel type that
+// FMT, BITS and the palette type name, cut into pieces when -w or -h is given, and written to OUT. OUT appears only
+// when it is complete, and an interrupted run removes what it had written; every failure prints one line and ends with
+// status 1.
 #include <string>
 #include <utility>
 
 #include "bank/bank.h"
 #include "imageio/output_file.h"
 #include "imageio/partial_cleanup.h"
+#include "morph/help.h"
 #include "morph/messages.h"
 #include "morph/options.h"
 #include "morph/pieces.h"
 #include "morph/plugin_set.h"
 #include "support/console.h"
+#include "support/info_option.h"
 #include "texelkit/deliver_ptr.h"
 #include "texelkit/texel_names.h"
 #include "texelkit/texelkit.h"
@@ -44,9 +48,15 @@ int Run(const morph::Options& options) {
   // Plug-ins stay loaded until every texture is released.
   morph::PluginSet plugins;
   plugins.LoadFolder(folder);
+  const std::string installed = morph::InstalledPluginFolder(folder);
+  if (!installed.empty()) plugins.LoadFolder(installed);
   const morph::PluginSet::ImageToTextureFn load = plugins.FindLoader(extension);
   if (load == nullptr) {
-    support::PrintMessage(morph::msg::kNoPlugin, folder.c_str(), extension);
+    if (installed.empty()) {
+      support::PrintMessage(morph::msg::kNoPlugin, folder.c_str(), extension);
+    } else {
+      support::PrintMessage(morph::msg::kNoPluginInEither, folder.c_str(), installed.c_str(), extension);
+    }
     return 1;
   }
   bank::Bank bank;
@@ -84,6 +94,16 @@ int Run(const morph::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  switch (support::FindInfoOption(argc, argv)) {
+    case support::InfoOption::kHelp:
+      morph::PrintHelp();
+      return 0;
+    case support::InfoOption::kVersion:
+      morph::PrintVersion();
+      return 0;
+    case support::InfoOption::kNone:
+      break;
+  }
   imageio::RemovePartialsOnInterrupt();
   morph::Options options;
   if (!morph::ParseOptions(argc, argv, &options)) return 1;

@@ -9,6 +9,18 @@
 // clang-format off
 #define MORPH_MESSAGES(X) \
   X(kUsage, "usage: morph -f FMT -s BITS [-t C|I] [-w W] [-h H] [-B] -o OUT [--] INPUT\nINPUT is always the last argument, even when it begins with \"-\".\n") \
+  X(kHelpConversion, "\nReads INPUT with the first plug-in that claims its extension and writes it as the texture bank OUT.\n\n" \
+                     "  -f FMT     texel format: RGBA, YUV, CI, IA or I\n" \
+                     "  -s BITS    bits per texel: 4, 8, 16 or 32\n" \
+                     "  -t C|I     palette of a CI texture: colour (C, the default) or intensity (I)\n" \
+                     "  -w W       cut into pieces at most W texels wide (0 to 65535; 0 does not cut)\n" \
+                     "  -h H       cut into pieces at most H texels high (0 to 65535; 0 does not cut)\n" \
+                     "  -B         mark the input as a background\n" \
+                     "  -o OUT     the texture bank to write\n" \
+                     "  --         end of the options\n") \
+  X(kHelpInfo, "  --help     print this help (alone on the command line)\n" \
+               "  --version  print the version (alone on the command line)\n") \
+  X(kVersion, "morph %s\n") \
   X(kUnknownOption, "morph: unknown option \"%s\".\n") \
   X(kMissingValue, "morph: option %s needs a value.\n") \
   X(kBadFormat, "morph: unknown texel format \"%s\" (RGBA, YUV, CI, IA or I).\n") \
@@ -20,6 +32,7 @@
   X(kNoTexelType, "morph: %s with %u bits per texel names no texel type.\n") \
   X(kNoExtension, "morph: \"%s\" has no extension to choose a plug-in by.\n") \
   X(kNoPlugin, "morph: no plug-in in %s reads \".%s\" files.\n") \
+  X(kNoPluginInEither, "morph: no plug-in in %s or %s reads \".%s\" files.\n") \
   X(kBadPlugin, "morph: ignoring the plug-in %s: %s.\n") \
   X(kNoProgramFolder, "morph: cannot find the folder morph runs from.\n") \
   X(kCannotRead, "morph: cannot read \"%s\".\n") \

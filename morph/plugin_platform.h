@@ -17,6 +17,9 @@ using AnyFunction = void (*)();
 // folder cannot be listed.
 std::vector<std::string> PluginFileNames(const std::string& folder);
 
+// Whether `path` names a folder (following links).
+bool IsFolder(const std::string& path);
+
 // `folder` and `name` joined with the platform's separator.
 std::string JoinPath(const std::string& folder, const std::string& name);
 

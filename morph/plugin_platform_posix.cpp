@@ -2,6 +2,7 @@
 // program's folder from /proc/self/exe.
 #include <dirent.h>
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -25,6 +26,11 @@ std::vector<std::string> PluginFileNames(const std::string& folder) {
     closedir(dir);
   }
   return names;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) { return folder + "/" + name; }

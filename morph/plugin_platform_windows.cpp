@@ -41,6 +41,11 @@ std::vector<std::string> PluginFileNames(const std::string& folder) {
   return names;
 }
 
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 std::string JoinPath(const std::string& folder, const std::string& name) { return folder + "\\" + name; }
 
 Library OpenLibrary(const std::string& path, std::string* reason) {

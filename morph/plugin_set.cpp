@@ -37,6 +37,16 @@ void PluginSet::LoadFolder(const std::string& folder) {
   }
 }
 
+std::string InstalledPluginFolder(const std::string& programFolder) {
+#ifdef TEXELKIT_PLUGIN_FOLDER_FROM_PROGRAM
+  const std::string folder = platform::JoinPath(programFolder, TEXELKIT_PLUGIN_FOLDER_FROM_PROGRAM);
+  if (platform::IsFolder(folder)) return folder;
+#else
+  (void)programFolder;  // the plug-ins are installed beside the programs
+#endif
+  return {};
+}
+
 PluginSet::ImageToTextureFn PluginSet::FindLoader(const char* extension) const {
   for (const Plugin& plugin : plugins_) {
     if (plugin.isExtension(extension) == 1) return plugin.imageToTexture;

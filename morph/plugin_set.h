@@ -44,6 +44,11 @@ class PluginSet {
 // cannot be found. Defined with the platform's part of the loading.
 std::string ProgramFolder();
 
+// The plug-in folder of an installed tree, found from the program's folder
+// (bin/../lib/texelkit/plugins), or empty when there is no such folder (as
+// in the build folder, where the plug-ins sit beside the programs).
+std::string InstalledPluginFolder(const std::string& programFolder);
+
 // The text after the last dot of the path's last component (the base-name
 // rule of the plug-ins: '/', '\\' and ':' separate), or null when there is
 // none. Points into `path`.

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "loupe/arguments.h"
+#include "loupe/help.h"
+#include "loupe/messages.h"
 #include "loupe/preview.h"
 #include "tests/support/stdout_capture.h"
 
@@ -72,6 +74,27 @@ TEST(LoupeArguments, BanksFromTheFirstThatIsNoOptionOrAfterTheDoubleDash) {
     EXPECT_FALSE(Parse(m.args, &out, &banks, &printed));
     EXPECT_EQ(printed, m.printed);
   }
+}
+
+TEST(LoupeInfoOptions, HelpAndVersionAloneOnTheCommandLine) {
+  testsupport::StdoutCapture capture;
+  PrintHelp();
+  const std::string help = capture.Finish();
+  EXPECT_EQ(help.rfind(msg::kUsage.bytes(), 0), 0u) << help;
+  for (const char* option : {"\n  -o OUT ", "\n  -- ", "\n  --help ", "\n  --version "}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+  testsupport::StdoutCapture versionCapture;
+  PrintVersion();
+  const std::string version = versionCapture.Finish();
+  EXPECT_EQ(version.rfind("loupe ", 0), 0u);
+  EXPECT_EQ(version.find_first_not_of("0123456789.", 6), version.size() - 1) << version;
+
+  // Elsewhere "--help" stays what it was: after -o OUT, a bank's name.
+  std::string out, printed;
+  std::vector<std::string> banks;
+  ASSERT_TRUE(Parse({"-o", "all.bin", "--", "--help"}, &out, &banks, &printed));
+  EXPECT_EQ(banks, std::vector<std::string>{"--help"});
 }
 
 TEST(LoupeOver, OpaqueClearAndPartialSources) {

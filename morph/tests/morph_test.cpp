@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "morph/help.h"
+#include "morph/messages.h"
 #include "morph/options.h"
 #include "morph/pieces.h"
 #include "morph/plugin_set.h"
+#include "support/info_option.h"
 #include "tests/support/stdout_capture.h"
 #include "texelkit/deliver_ptr.h"
 
@@ -102,6 +105,51 @@ TEST(MorphOptions, MistakesAreNamed) {
     EXPECT_FALSE(Parse(c.args, &o, &out));
     EXPECT_EQ(out, c.message);
   }
+}
+
+// --help and --version count only as the whole command line: anywhere else
+// "--help" is what it always was, such as the input file's name.
+TEST(MorphInfoOptions, OnlyAsTheWholeCommandLine) {
+  using support::InfoOption;
+  const struct {
+    std::vector<const char*> args;
+    InfoOption found;
+  } cases[] = {
+      {{"--help"}, InfoOption::kHelp},
+      {{"--version"}, InfoOption::kVersion},
+      {{"-help"}, InfoOption::kNone},
+      {{"--help", "--version"}, InfoOption::kNone},
+      {{"-f", "CI", "-s", "8", "-o", "k.rpz", "--help"}, InfoOption::kNone},
+      {{}, InfoOption::kNone},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> args = c.args;
+    args.insert(args.begin(), "morph");
+    EXPECT_EQ(support::FindInfoOption(static_cast<int>(args.size()), args.data()), c.found) << args.size();
+  }
+  Options o;
+  std::string out;
+  ASSERT_TRUE(Parse({"-f", "CI", "-s", "8", "-o", "k.rpz", "--help"}, &o, &out));
+  EXPECT_EQ(o.input, "--help");
+}
+
+TEST(MorphInfoOptions, HelpListsEveryOptionAfterTheUsageAndVersionIsOneLine) {
+  StdoutCapture capture;
+  PrintHelp();
+  const std::string help = capture.Finish();
+  EXPECT_EQ(help.rfind(msg::kUsage.bytes(), 0), 0u) << help;
+  for (const char* option : {"\n  -f FMT ", "\n  -s BITS ", "\n  -t C|I ", "\n  -w W ", "\n  -h H ", "\n  -B ",
+                             "\n  -o OUT ", "\n  -- ", "\n  --help ", "\n  --version "}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(help.back(), '\n');
+
+  StdoutCapture versionCapture;
+  PrintVersion();
+  const std::string version = versionCapture.Finish();
+  EXPECT_EQ(version.rfind("morph ", 0), 0u);
+  EXPECT_EQ(version.find_first_not_of("0123456789.", 6), version.size() - 1) << version;
+  EXPECT_EQ(version.back(), '\n');
 }
 
 TEST(MorphExtension, TextAfterTheLastDotOfTheLastComponent) {
