@@ -7,10 +7,15 @@ PACKAGES := cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libbenchmar
 # zlib for mingw, GoogleTest's sources to build for the target, and wine64.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686 g++-mingw-w64-i686-posix \
             libz-mingw-w64-dev googletest wine64
+# Checking an installed tree renders the manual pages; the Debian package is
+# built with dpkg-shlibdeps and checked with lintian.
+INSTALL_PACKAGES := groff-base man-db
+PACKAGE_PACKAGES := dpkg-dev lintian
 SOURCES = $(shell git ls-files '*.c' '*.cpp' '*.h' 2>/dev/null)
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps deps-windows build test test-clang test-release windows demo release bench fuzz format format-check clean
+.PHONY: deps-install deps-package install-check package package-check determinism-check
 
 all: build
 
@@ -89,6 +94,34 @@ release: deps
 # its tests pass.
 test-release: release
 	ctest --test-dir build/release --output-on-failure
+
+# The release build installed into a prefix under build/install-check, which
+# is then moved: its layout, programs and manual pages are checked there, and
+# the example consumer (examples/consumer) is built against it through
+# find_package and through pkg-config (tests/install_check.sh).
+deps-install:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(INSTALL_PACKAGES)"
+
+install-check: release deps-install
+	tests/install_check.sh build/release build/install-check
+
+# The Debian package of the release build (build/release/texelkit_*.deb), and
+# its check: lintian, then installed into and removed from an empty root
+# (PACKAGE_CHECK_SYSTEM=1 also installs it with apt-get and purges it).
+deps-package:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGE_PACKAGES)"
+
+package: release deps-package
+	cd build/release && cpack -G DEB
+
+package-check: package
+	tests/package_check.sh "$$(ls -t build/release/texelkit_*.deb | head -1)" build/package-check
+
+# The same inputs give the same bytes from the GCC builds (sanitized and
+# optimised) and the Clang build, run after run (tests/determinism_check.sh;
+# run it after test, test-clang and release, which build the three).
+determinism-check:
+	tests/determinism_check.sh build/determinism build/release/bin build/asan/bin build/clang/bin
 
 bench: release
 	@for b in build/release/bin/*_bench; do [ -x "$$b" ] && "$$b"; done
