@@ -67,7 +67,12 @@ function(texelkit_add_textures target)
     endif()
     list(APPEND names ${name})
     set(bank ${out_dir}/${name}.rpz)
-    cmake_path(RELATIVE_PATH source BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE shown)
+    set(shown_from ${CMAKE_SOURCE_DIR})
+    cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${source}" NORMALIZE generated)
+    if(generated)
+      set(shown_from ${CMAKE_BINARY_DIR})
+    endif()
+    cmake_path(RELATIVE_PATH source BASE_DIRECTORY ${shown_from} OUTPUT_VARIABLE shown)
     add_custom_command(OUTPUT ${bank}
                        COMMAND texelkit::morph ${morph_options} -o ${bank} -- ${source}
                        DEPENDS ${source} ${tool_inputs}
