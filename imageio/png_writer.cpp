@@ -26,17 +26,30 @@ constexpr unsigned kMaxPaletteEntries = 256;
 // cost; none on palette indices, whose differences mean nothing.
 enum Filter : std::uint8_t { kNone = 0, kSub = 1 };
 
-void FilterRow(const std::uint8_t* row, std::size_t rowBytes, std::size_t pixelBytes, std::uint8_t* out) {
-  if (pixelBytes == 1) {
-    out[0] = kNone;
-    std::memcpy(out + 1, row, rowBytes);
-    return;
+// Sub: each byte less the same channel of the pixel to its left.
+template <std::size_t kPixelBytes>
+void SubRow(const std::uint8_t* __restrict row, std::size_t rowBytes, std::uint8_t* __restrict out) {
+  const std::size_t head = std::min(kPixelBytes, rowBytes);
+  std::memcpy(out, row, head);
+  for (std::size_t i = head; i < rowBytes; ++i) out[i] = static_cast<std::uint8_t>(row[i] - row[i - kPixelBytes]);
+}
+
+// Fills `out` (1 + rowBytes) with the filter byte and the filtered row.
+void FilterRow(const std::uint8_t* row, std::size_t rowBytes, PngPixels pixels, std::uint8_t* out) {
+  switch (pixels) {
+    case PngPixels::kIndexed:
+      out[0] = kNone;
+      std::memcpy(out + 1, row, rowBytes);
+      return;
+    case PngPixels::kRgb:
+      out[0] = kSub;
+      SubRow<3>(row, rowBytes, out + 1);
+      return;
+    case PngPixels::kRgba:
+      out[0] = kSub;
+      SubRow<4>(row, rowBytes, out + 1);
+      return;
   }
-  out[0] = kSub;
-  std::uint8_t* o = out + 1;
-  const std::size_t head = std::min(pixelBytes, rowBytes);
-  std::memcpy(o, row, head);
-  for (std::size_t i = head; i < rowBytes; ++i) o[i] = static_cast<std::uint8_t>(row[i] - row[i - pixelBytes]);
 }
 
 }  // namespace
@@ -133,11 +146,10 @@ bool PngWriter::AddRows(const std::uint8_t* rows, std::size_t stride, std::uint3
                               static_cast<unsigned>(rowsGiven_ + count));
     return false;
   }
-  const std::size_t pixelBytes = static_cast<std::size_t>(pixels_);
   chunks_->Retarget(reason);
   for (std::uint32_t y = 0; y < count; ++y) {
     if (bandUsed_ == band_.size() && !Flush(false, reason)) return false;
-    FilterRow(rows + y * stride, rowBytes_, pixelBytes, band_.data() + bandUsed_);
+    FilterRow(rows + y * stride, rowBytes_, pixels_, band_.data() + bandUsed_);
     bandUsed_ += rowBytes_ + 1;
   }
   rowsGiven_ += count;
