@@ -3,6 +3,10 @@
 
 PACKAGES := cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev \
             pkg-config clang-format
+# ISA-L: the fast deflate of the PNG writer on Linux (zlib is used without it).
+PACKAGES += libisal-dev
+# What bench/glance_photo.sh compares with and measures by; only it needs them.
+BENCH_PACKAGES := pngquant time
 # The Windows builds: mingw-w64 (posix thread model, which GoogleTest needs),
 # zlib for mingw, GoogleTest's sources to build for the target, and wine64.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686 g++-mingw-w64-i686-posix \
@@ -14,7 +18,7 @@ PACKAGE_PACKAGES := dpkg-dev lintian
 SOURCES = $(shell git ls-files '*.c' '*.cpp' '*.h' 2>/dev/null)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps deps-windows build test test-clang test-release windows demo release bench fuzz format format-check clean
+.PHONY: all deps deps-windows deps-bench build test test-clang test-release windows demo release bench fuzz format format-check clean
 .PHONY: deps-install deps-package install-check package package-check determinism-check
 
 all: build
@@ -33,6 +37,9 @@ deps:
 deps-windows:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(WINDOWS_PACKAGES)"
 
+deps-bench:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(BENCH_PACKAGES)"
+
 build: deps
 	cmake --preset debug
 	cmake --build --preset debug
@@ -46,8 +53,9 @@ test: deps
 # The Windows builds, cross-compiled with mingw-w64: both presets with
 # warnings as errors (the 32-bit one is compiled and linked only, and its DLLs'
 # export tables checked); the 64-bit unit tests and an end-to-end run of
-# glance.exe, morph.exe and loupe.exe under wine64, whose bank and preview must
-# equal those of the native asan build. Wine runs headless in a prefix of its
+# glance.exe, morph.exe and loupe.exe under wine64, whose bank must equal that
+# of the native asan build, and whose preview must have its pixels (the
+# Windows builds compress with zlib, the native ones with ISA-L). Wine runs headless in a prefix of its
 # own under build/mingw64/, and its server is stopped at the end.
 WINESERVER := $(firstword $(wildcard /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver /usr/bin/wineserver))
 windows: deps deps-windows
@@ -60,7 +68,7 @@ windows: deps deps-windows
 	  tests/check_dll_exports.sh i686-w64-mingw32-objdump build/mingw32/bin/$$dll.dll $$def || exit 1; \
 	done
 	cmake --preset asan
-	cmake --build --preset asan --target glance morph loupe oxBMP oxRGB draw_samples
+	cmake --build --preset asan --target glance morph loupe oxBMP oxRGB draw_samples same_png_pixels
 	@status=0; \
 	ctest --preset mingw64 && tests/windows_e2e.sh build/mingw64/bin build/asan/bin build/mingw64/e2e || status=$$?; \
 	[ -z "$(WINESERVER)" ] || WINEPREFIX=$(CURDIR)/build/mingw64/wine $(WINESERVER) -k 2>/dev/null || true; \

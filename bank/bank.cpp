@@ -1,10 +1,12 @@
 // The Bank container and the reader: header, then each record checked in
-// full before anything is allocated for it.
+// full before anything is allocated for it, its payload read straight into
+// the texture made for it.
 #include "bank/bank.h"
 
 #include <cstring>
 #include <utility>
 
+#include "bank/byte_source.h"
 #include "bank/messages.h"
 #include "bank/record.h"
 #include "support/byte_order.h"
@@ -20,47 +22,67 @@ void Bank::Append(Bank&& other) {
 
 namespace {
 
-// A container for a checked record, filled from the bytes that follow it
-// (`payload` holds exactly PayloadBytes(record) bytes).
-texelkit::DeliverPtr MakeTexture(const Record& record, const std::uint8_t* payload) {
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(const std::uint8_t* data) : next_(data) {}
+  bool Read(std::uint8_t* to, std::size_t count, std::string*) override {
+    if (count > 0) std::memcpy(to, next_, count);
+    next_ += count;
+    return true;
+  }
+
+ private:
+  const std::uint8_t* next_;
+};
+
+// A container for a checked record; null when memory runs out.
+texelkit::DeliverPtr MakeTexture(const Record& record) {
   const DeliverHeader& h = record.header;
   texelkit::DeliverPtr texture(
       CreateDeliverFromParameter(h.width, h.height, h.fmt, h.siz, h.overlap, h.paletteType, TEXELKIT_LAYOUT_PLAIN, 0));
   if (!texture) return nullptr;
   // The library computes pitch and size itself; they agree with the checked
-  // record, so the copies below stay inside the blocks it allocated.
+  // record, so the reads below stay inside the blocks it allocated.
   if (texture->header->pitch != h.pitch || texture->texelBytes != record.texelBytes) return nullptr;
   std::memcpy(texture->header->name, h.name, sizeof h.name);
   texture->header->paletteBank = h.paletteBank;
-  if (h.fmt == TEXELKIT_FMT_CI) {
-    for (std::size_t i = 0; i < kPaletteBytes / 2; ++i) texture->palette[i] = support::LoadLe16(payload + 2 * i);
-    payload += kPaletteBytes;
-  }
-  std::memcpy(texture->texels, payload, record.texelBytes);
   return texture;
+}
+
+// The bytes that follow a record (PayloadBytes of it), read into `texture`:
+// the palette, then the texels in one read.
+bool ReadPayload(ByteSource* source, const Record& record, DELIVER* texture, std::string* reason) {
+  if (record.header.fmt == TEXELKIT_FMT_CI) {
+    std::uint8_t palette[kPaletteBytes];
+    if (!source->Read(palette, sizeof palette, reason)) return false;
+    for (std::size_t i = 0; i < kPaletteBytes / 2; ++i) texture->palette[i] = support::LoadLe16(palette + 2 * i);
+  }
+  return source->Read(texture->texels, record.texelBytes, reason);
 }
 
 }  // namespace
 
-bool ParseBank(const std::uint8_t* data, std::size_t size, Bank* out, std::string* reason) {
+bool ParseBankFrom(ByteSource* source, std::size_t size, Bank* out, std::string* reason) {
   if (size < kFileHeaderBytes) {
     *reason = msg::kShortHeader;
     return false;
   }
-  if (std::memcmp(data, kMagic, sizeof kMagic) != 0) {
+  std::uint8_t header[kFileHeaderBytes];
+  if (!source->Read(header, sizeof header, reason)) return false;
+  if (std::memcmp(header, kMagic, sizeof kMagic) != 0) {
     *reason = msg::kBadMagic;
     return false;
   }
-  const std::uint16_t version = support::LoadLe16(data + 4);
+  const std::uint16_t version = support::LoadLe16(header + 4);
   if (version != kVersion) {
     *reason = support::FormatString(msg::kBadVersion, unsigned{version});
     return false;
   }
-  if (support::LoadLe16(data + 6) != 0) {
+  if (support::LoadLe16(header + 6) != 0) {
     *reason = msg::kBadReserved;
     return false;
   }
-  const std::uint32_t count = support::LoadLe32(data + 8);
+  const std::uint32_t count = support::LoadLe32(header + 8);
   if (count == 0) {
     *reason = msg::kNoTextures;
     return false;
@@ -80,8 +102,10 @@ bool ParseBank(const std::uint8_t* data, std::size_t size, Bank* out, std::strin
       *reason = support::FormatString(msg::kRecordCut, static_cast<unsigned>(index));
       return false;
     }
+    std::uint8_t fixed[kRecordBytes];
+    if (!source->Read(fixed, sizeof fixed, reason)) return false;
     Record record;
-    DecodeRecord(data + offset, &record);
+    DecodeRecord(fixed, &record);
     offset += kRecordBytes;
     if (!CheckRecord(record, index, reason)) return false;
     const std::uint64_t payload = PayloadBytes(record);
@@ -89,11 +113,12 @@ bool ParseBank(const std::uint8_t* data, std::size_t size, Bank* out, std::strin
       *reason = support::FormatString(msg::kRecordCut, static_cast<unsigned>(index));
       return false;
     }
-    texelkit::DeliverPtr texture = MakeTexture(record, data + offset);
+    texelkit::DeliverPtr texture = MakeTexture(record);
     if (!texture) {
       *reason = support::FormatString(msg::kNoMemory, static_cast<unsigned>(index));
       return false;
     }
+    if (!ReadPayload(source, record, texture.get(), reason)) return false;
     offset += static_cast<std::size_t>(payload);
     bank.Add({record.x, record.y, (record.flags & kFlagBackground) != 0, texture.release()});
   }
@@ -103,6 +128,11 @@ bool ParseBank(const std::uint8_t* data, std::size_t size, Bank* out, std::strin
   }
   out->Append(std::move(bank));
   return true;
+}
+
+bool ParseBank(const std::uint8_t* data, std::size_t size, Bank* out, std::string* reason) {
+  MemorySource source(data);
+  return ParseBankFrom(&source, size, out, reason);
 }
 
 }  // namespace bank

@@ -1,6 +1,7 @@
 // Reading a bank file: only a regular file is read, and only as many bytes
 // as it had when it was opened, so a folder, a device such as /dev/zero or a
-// named pipe is refused before anything is read or allocated.
+// named pipe is refused before anything is read or allocated. The bytes go
+// straight from the file into the textures' own blocks.
 #include <fcntl.h>
 #include <sys/stat.h>
 #if defined(_WIN32)
@@ -13,10 +14,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "bank/bank.h"
+#include "bank/byte_source.h"
 #include "bank/messages.h"
 #include "bank/record.h"
 #include "support/format_string.h"
@@ -39,7 +40,9 @@ ssize_t ReadSome(int fd, std::uint8_t* to, std::size_t count) { return read(fd, 
 int CloseFile(int fd) { return close(fd); }
 #endif
 
-constexpr std::size_t kReadSlice = std::size_t{1} << 20;  // bytes asked for per read call
+// Bytes asked for per read call: whole blocks, within what every platform's
+// read takes at once.
+constexpr std::size_t kReadSlice = std::size_t{1} << 30;
 
 // Why a file of this kind is not read; null for a regular file.
 const char* KindReason(unsigned mode) {
@@ -64,8 +67,8 @@ const char* KindReason(unsigned mode) {
   }
 }
 
-// Reads the whole regular file behind `fd` into *bytes; false with *reason set.
-bool ReadAll(int fd, std::vector<std::uint8_t>* bytes, std::string* reason) {
+// The size of the regular file behind `fd`; false with *reason set.
+bool RegularFileSize(int fd, std::size_t* size, std::string* reason) {
   FileInfo info{};
   if (InfoOf(fd, &info) != 0) {
     *reason = support::FormatString(msg::kReadFailed, std::strerror(errno));
@@ -75,34 +78,47 @@ bool ReadAll(int fd, std::vector<std::uint8_t>* bytes, std::string* reason) {
     *reason = kind;
     return false;
   }
-  if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > bytes->max_size()) {
+  if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > std::vector<std::uint8_t>().max_size()) {
     *reason = msg::kTooLarge;
     return false;
   }
-  try {
-    bytes->resize(static_cast<std::size_t>(info.st_size));
-  } catch (const std::bad_alloc&) {
-    *reason = msg::kTooLarge;
-    return false;
-  }
-  std::size_t done = 0;
-  while (done < bytes->size()) {
-    const auto got = ReadSome(fd, bytes->data() + done, std::min(kReadSlice, bytes->size() - done));
-    if (got < 0) {
-      *reason = support::FormatString(msg::kReadFailed, std::strerror(errno));
-      return false;
+  *size = static_cast<std::size_t>(info.st_size);
+  return true;
+}
+
+// The file's bytes as they come; ending early means someone is writing it.
+class FileSource final : public ByteSource {
+ public:
+  explicit FileSource(int fd) : fd_(fd) {}
+
+  bool Read(std::uint8_t* to, std::size_t count, std::string* reason) override {
+    std::size_t done = 0;
+    while (done < count) {
+      const auto got = ReadSome(fd_, to + done, std::min(kReadSlice, count - done));
+      if (got < 0) {
+        *reason = support::FormatString(msg::kReadFailed, std::strerror(errno));
+        return false;
+      }
+      if (got == 0) {
+        *reason = msg::kChanged;
+        return false;
+      }
+      done += static_cast<std::size_t>(got);
     }
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
+    return true;
   }
-  // Shorter or longer than it was when it was opened: someone is writing it.
-  std::uint8_t extra = 0;
-  if (done != bytes->size() || ReadSome(fd, &extra, 1) != 0) {
+
+  // Longer than it was when it was opened: someone is writing it.
+  bool AtEnd(std::string* reason) {
+    std::uint8_t extra = 0;
+    if (ReadSome(fd_, &extra, 1) == 0) return true;
     *reason = msg::kChanged;
     return false;
   }
-  return true;
-}
+
+ private:
+  int fd_;
+};
 
 }  // namespace
 
@@ -112,10 +128,14 @@ bool ReadBankFile(const char* path, Bank* out, std::string* reason) {
     *reason = support::FormatString(msg::kReadFailed, std::strerror(errno));
     return false;
   }
-  std::vector<std::uint8_t> bytes;
-  const bool read = ReadAll(fd, &bytes, reason);
+  std::size_t size = 0;
+  FileSource source(fd);
+  Bank bank;
+  const bool read =
+      RegularFileSize(fd, &size, reason) && ParseBankFrom(&source, size, &bank, reason) && source.AtEnd(reason);
   CloseFile(fd);
-  return read && ParseBank(bytes.data(), bytes.size(), out, reason);
+  if (read) out->Append(std::move(bank));
+  return read;
 }
 
 }  // namespace bank

@@ -221,15 +221,19 @@ TEST_F(ChildrenSafety, FileSizeLimitFailsTheWriteAndLeavesTheOldPair) {
   EXPECT_EQ(morph.output, "morph: cannot write \"k.rpz\": writing failed: File too large.\n");
   EXPECT_FALSE(fs::exists(folder_ / "k.rpz"));
 
-  // The noise bank fits under the limit and its preview does not: the bank
-  // is complete before the preview fails, and still replaces nothing.
-  ASSERT_EQ(RunProgram(folder_, "loupe", {"-o", "probe.bin", "noise.rpz"}).exitStatus, 0);
+  // The noise bank cut in four fits under the limit and its preview (in full
+  // colour, as pieces make it) does not: the bank is complete before the
+  // preview fails, and still replaces nothing.
+  ASSERT_EQ(RunProgram(folder_, "morph", {"-f", "CI", "-s", "4", "-w", "64", "-h", "64", "-o", "cut.rpz", "noise.bmp"})
+                .exitStatus,
+            0);
+  ASSERT_EQ(RunProgram(folder_, "loupe", {"-o", "probe.bin", "cut.rpz"}).exitStatus, 0);
   constexpr rlim_t kLimit = 12000;
   ASSERT_LT(fs::file_size(folder_ / "probe.bin"), kLimit);
   ASSERT_GT(fs::file_size(folder_ / "probe.png"), kLimit);
   ASSERT_EQ(RunProgram(folder_, "loupe", {"-o", "out.bin", "small.rpz"}).exitStatus, 0);
   const std::string oldBank = Contents(folder_ / "out.bin"), oldPreview = Contents(folder_ / "out.png");
-  const Result loupe = RunProgram(folder_, "loupe", {"-o", "out.bin", "noise.rpz"}, {.fileSize = kLimit});
+  const Result loupe = RunProgram(folder_, "loupe", {"-o", "out.bin", "cut.rpz"}, {.fileSize = kLimit});
   EXPECT_EQ(loupe.exitStatus, 1);
   EXPECT_EQ(loupe.output, "loupe: cannot write \"out.png\": writing failed: File too large.\n");
   EXPECT_EQ(Contents(folder_ / "out.bin"), oldBank);

@@ -8,6 +8,7 @@
 // clang-format off
 #define IMAGEIO_MESSAGES(X) \
   X(kBadImageSize, "an image of %u by %u pixels cannot be written") \
+  X(kBadPalette, "a palette of %u entries cannot be written") \
   X(kCompressFailed, "compression failed") \
   X(kNoMemory, "there is not enough memory") \
   X(kWriteFailed, "writing failed: %s") \

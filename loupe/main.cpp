@@ -18,11 +18,13 @@
 #include "bank/bank.h"
 #include "imageio/output_file.h"
 #include "imageio/partial_cleanup.h"
-#include "imageio/png_writer.h"
 #include "loupe/arguments.h"
+#include "loupe/canvas.h"
 #include "loupe/help.h"
+#include "loupe/indexed_preview.h"
 #include "loupe/messages.h"
 #include "loupe/preview.h"
+#include "loupe/preview_png.h"
 #include "support/console.h"
 #include "support/info_option.h"
 
@@ -68,6 +70,74 @@ bool FillsItsExtent(const Input& input, const std::vector<const bank::Entry*>& e
   if (covered >= width * height) return true;
   support::PrintMessage(loupe::msg::kSparseInput, input.path.c_str(), static_cast<unsigned long long>(covered),
                         static_cast<unsigned long long>(width), static_cast<unsigned long long>(height));
+  return false;
+}
+
+// Decodes one input for the panels; prints the failure naming its texture in
+// OUT, as Assemble does.
+bool Decode(const Input& input, const std::vector<const bank::Entry*>& entries, loupe::DecodedInput* decoded) {
+  std::size_t failed = 0;
+  if (loupe::DecodeInput(entries, decoded, &failed)) return true;
+  const auto index = static_cast<std::size_t>(entries[failed] - input.first);
+  support::PrintMessage(loupe::msg::kCannotDecode, static_cast<unsigned>(index), input.path.c_str());
+  return false;
+}
+
+// The one colour-index texture that a preview would show alone, with no
+// background behind it; null when the preview shows more.
+const bank::Entry* SoleIndexedTexture(const std::vector<Input>& inputs, bool anyOrdinary, const Input** owner) {
+  const bank::Entry* sole = nullptr;
+  for (const Input& input : inputs) {
+    if (anyOrdinary && !input.background.empty()) return nullptr;
+    const auto& entries = anyOrdinary ? input.ordinary : input.background;
+    if (entries.empty()) continue;
+    if (sole != nullptr || entries.size() != 1) return nullptr;
+    sole = entries[0];
+    *owner = &input;
+  }
+  if (sole == nullptr || sole->texture->header->fmt != TEXELKIT_FMT_CI || sole->x != 0 || sole->y != 0) return nullptr;
+  return sole;
+}
+
+// Writes the preview to `out` (the partial file of previewPath); prints why
+// it cannot and answers false.
+bool DrawPreview(const std::vector<Input>& inputs, bool anyOrdinary, std::FILE* out, const std::string& previewPath) {
+  std::string reason;
+  const Input* owner = nullptr;
+  if (const bank::Entry* sole = SoleIndexedTexture(inputs, anyOrdinary, &owner)) {
+    loupe::IndexedPlan plan;
+    switch (loupe::PlanIndexed(*sole->texture, &plan)) {
+      case loupe::IndexedOutcome::kDecodeFailed:
+        support::PrintMessage(loupe::msg::kCannotDecode, static_cast<unsigned>(sole - owner->first),
+                              owner->path.c_str());
+        return false;
+      case loupe::IndexedOutcome::kPlanned:
+        if (loupe::WriteIndexedPng(out, *sole->texture, plan, &reason)) return true;
+        WriteFailed(previewPath, reason);
+        return false;
+      case loupe::IndexedOutcome::kTooManyColours:
+        break;  // drawn in full colour below
+    }
+  }
+
+  std::vector<loupe::Image> backgrounds;
+  if (anyOrdinary) {
+    for (const Input& input : inputs) {
+      if (input.background.empty()) continue;
+      backgrounds.emplace_back();
+      if (!Assemble(input, input.background, &backgrounds.back())) return false;
+    }
+  }
+  std::vector<loupe::DecodedInput> panels;
+  for (const Input& input : inputs) {
+    const auto& entries = anyOrdinary ? input.ordinary : input.background;
+    if (entries.empty()) continue;
+    panels.emplace_back();
+    if (!Decode(input, entries, &panels.back())) return false;
+  }
+  loupe::Canvas canvas(panels, backgrounds);
+  if (loupe::WriteCanvasPng(out, &canvas, &reason)) return true;
+  WriteFailed(previewPath, reason);
   return false;
 }
 
@@ -128,27 +198,8 @@ int Run(const std::string& out, const std::vector<std::string>& paths) {
   std::string reason;
   if (!bank::WriteBank(bankFile.stream(), all, &reason) || !bankFile.Finish(&reason)) return WriteFailed(out, reason);
 
-  std::vector<loupe::Image> backgrounds;
-  if (anyOrdinary) {
-    for (const Input& input : inputs) {
-      if (input.background.empty()) continue;
-      backgrounds.emplace_back();
-      if (!Assemble(input, input.background, &backgrounds.back())) return 1;
-    }
-  }
-  std::vector<loupe::Image> panels;
-  for (const Input& input : inputs) {
-    const auto& entries = anyOrdinary ? input.ordinary : input.background;
-    if (entries.empty()) continue;
-    loupe::Image image;
-    if (!Assemble(input, entries, &image)) return 1;
-    panels.push_back(loupe::Panel(image, backgrounds));
-  }
-  const loupe::Image preview = loupe::SideBySide(panels);
-  if (!imageio::WritePngRgba(previewFile.stream(), preview.width, preview.height, preview.rgba.data(), &reason) ||
-      !previewFile.Finish(&reason)) {
-    return WriteFailed(previewPath, reason);
-  }
+  if (!DrawPreview(inputs, anyOrdinary, previewFile.stream(), previewPath)) return 1;
+  if (!previewFile.Finish(&reason)) return WriteFailed(previewPath, reason);
 
   // Both are complete: only now does either replace its old file.
   if (!bankFile.PutInPlace(&reason)) return WriteFailed(out, reason);

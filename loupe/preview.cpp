@@ -94,50 +94,6 @@ bool AssembleInput(const std::vector<const bank::Entry*>& entries, Image* image,
   return true;
 }
 
-Image Panel(const Image& input, const std::vector<Image>& backgrounds) {
-  Image panel = Blank(input.width, input.height);
-  for (std::uint32_t y = 0; y < panel.height; ++y) {
-    for (std::uint32_t x = 0; x < panel.width; ++x) {
-      std::uint8_t* p = &panel.rgba[(std::size_t{y} * panel.width + x) * kChannels];
-      // The checkerboard lies under the backgrounds too: a texel type that
-      // makes a background partly transparent (intensity as alpha) shows it.
-      const std::uint8_t grey = ((x / kCheckerCell + y / kCheckerCell) % 2 == 0) ? kCheckerLight : kCheckerDark;
-      p[0] = p[1] = p[2] = grey;
-      p[3] = 255;
-      // Backgrounds repeat from the panel's top left corner, first one lowest.
-      for (const Image& b : backgrounds) {
-        if (b.width == 0 || b.height == 0) continue;
-        Over(&b.rgba[(std::size_t{y % b.height} * b.width + x % b.width) * kChannels], p);
-      }
-      Over(&input.rgba[(std::size_t{y} * input.width + x) * kChannels], p);
-    }
-  }
-  return panel;
-}
-
-Image SideBySide(const std::vector<Image>& panels) {
-  std::uint32_t width = 0, height = 0;
-  for (const Image& p : panels) {
-    width += p.width;
-    height = std::max(height, p.height);
-  }
-  if (!panels.empty()) width += kGap * static_cast<std::uint32_t>(panels.size() - 1);
-  Image canvas = Blank(width, height);
-  for (std::size_t i = 0; i < canvas.rgba.size(); i += kChannels) {
-    canvas.rgba[i] = canvas.rgba[i + 1] = canvas.rgba[i + 2] = kGapGrey;
-    canvas.rgba[i + 3] = 255;
-  }
-  std::uint32_t left = 0;
-  for (const Image& p : panels) {
-    for (std::uint32_t y = 0; y < p.height; ++y) {
-      std::memcpy(&canvas.rgba[(std::size_t{y} * width + left) * kChannels],
-                  &p.rgba[std::size_t{y} * p.width * kChannels], std::size_t{p.width} * kChannels);
-    }
-    left += p.width + kGap;
-  }
-  return canvas;
-}
-
 std::string PreviewPath(const std::string& out) { return support::PreviewPathFor(out); }
 
 }  // namespace loupe

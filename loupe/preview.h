@@ -1,6 +1,7 @@
 // The preview: every input decoded back to RGBA8888, its pieces put back in
 // place, composited over the background inputs (tiled) and a checkerboard
 // that shows where they let light through, and the inputs set side by side.
+// Here are its parts; canvas.h draws it a row at a time.
 #pragma once
 
 #include <cstdint>
@@ -37,19 +38,13 @@ void Extent(const std::vector<const bank::Entry*>& entries, std::uint64_t* width
 // them, and a preview far larger than the textures themselves.
 std::uint64_t CoveredArea(const std::vector<const bank::Entry*>& entries);
 
-// The entries of one input put together: an image as large as their extent,
+// The entries of one input put together (the backgrounds, which repeat
+// across the panels): an image as large as their extent,
 // transparent where no piece lies. Each texture is decoded through
 // ChangeType to RGBA8888 (as it is when already of that type). False when a
 // decode fails (the library's messages printed); *failed is then the
 // position in `entries` of the texture that failed.
 bool AssembleInput(const std::vector<const bank::Entry*>& entries, Image* image, std::size_t* failed);
-
-// One input of the size given over the tiled backgrounds (first one lowest),
-// all over a checkerboard that shows whatever stays transparent.
-Image Panel(const Image& input, const std::vector<Image>& backgrounds);
-
-// The panels side by side, left to right, kGap apart, on opaque grey.
-Image SideBySide(const std::vector<Image>& panels);
 
 // OUT with its extension replaced by ".png" (added when it has none, and
 // added to a name that already ends in ".png", so the two files never clash).

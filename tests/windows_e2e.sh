@@ -4,8 +4,10 @@
 # sample images, glance.exe converts them with morph.exe (through oxBMP.dll
 # and oxRGB.dll) and shows them with loupe.exe. The same run is made with the
 # native programs of NATIVE_BIN, whose banks and previews the native
-# end-to-end test checks in depth; the Windows run must give the same bytes:
-# sample images, texture bank and preview.
+# end-to-end test checks in depth; the Windows run must give the same sample
+# images and texture bank byte for byte, and PNG files (sample and preview) of
+# the same pixels: the Windows builds compress them with zlib, the Linux ones
+# with ISA-L, so their bytes may differ (NATIVE_BIN/same_png_pixels compares).
 set -eu
 windows_bin=$(cd "$1" && pwd) native_bin=$(cd "$2" && pwd) work=$3
 runner=$(cd "$(dirname "$0")/../cmake" && pwd)/wine-run.sh
@@ -19,8 +21,15 @@ fail() { echo "windows_e2e: $*" >&2; exit 1; }
 "$runner" "$prefix" "$windows_bin/draw_samples.exe" "$work/windows" >"$work/windows.draw.log" ||
   fail "draw_samples.exe failed: $(cat "$work/windows.draw.log")"
 "$native_bin/draw_samples" "$work/native" >"$work/native.draw.log" || fail "native draw_samples failed"
+# The same pixels for a PNG file, the same bytes for any other.
+same() {
+  case $1 in
+  *.png) "$native_bin/same_png_pixels" "$work/windows/$1" "$work/native/$1" ;;
+  *) cmp -s "$work/windows/$1" "$work/native/$1" ;;
+  esac
+}
 for image in picture.bmp picture.rgb picture.png sprite.bmp sprite.rgb backdrop.bmp; do
-  cmp -s "$work/windows/$image" "$work/native/$image" || fail "$image differs between the Windows and native builds"
+  same "$image" || fail "$image differs between the Windows and native builds"
 done
 
 # Every input format the Windows build reads, pieces, a background input.
@@ -38,7 +47,7 @@ grep -q '^loupe -o "out\.bin" "' "$work/windows.log" || fail "no viewer command 
 
 for result in out.bin out.png; do
   [ -s "$work/windows/$result" ] || fail "glance.exe made no $result"
-  cmp -s "$work/windows/$result" "$work/native/$result" || fail "$result differs between the Windows and native builds"
+  same "$result" || fail "$result differs between the Windows and native builds"
 done
 leftover=$(find "$work/windows" -name 'kzt*' | head -1)
 [ -z "$leftover" ] || fail "temporary file left: $leftover"

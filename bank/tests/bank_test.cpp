@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,39 @@ TEST(BankFile, WriterRefusesWhatTheReaderWould) {
   EXPECT_EQ(reason, "texture 0 reaches beyond the 32-bit coordinate range");
   EXPECT_EQ(std::ftell(file), 0) << "nothing is written for a refused bank";
   std::fclose(file);
+}
+
+TEST(BankFile, ReadFromAFileAsFromMemory) {
+  // The file reader reads straight into the textures: every cut of a valid
+  // file, the whole file and the file with a byte too many must give what
+  // the parser of a block in memory gives.
+  const std::vector<std::uint8_t> valid = ValidFile();
+  std::vector<std::vector<std::uint8_t>> files;
+  for (std::size_t size = 0; size <= valid.size(); ++size)
+    files.emplace_back(valid.begin(), valid.begin() + static_cast<long>(size));
+  files.push_back(valid);
+  files.back().push_back(0);
+  const std::string path = (std::filesystem::temp_directory_path() / "bank_test_read.rpz").string();
+  for (const std::vector<std::uint8_t>& bytes : files) {
+    SCOPED_TRACE(bytes.size());
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    if (!bytes.empty()) {
+      ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    }
+    std::fclose(file);
+    Bank fromMemory, fromFile;
+    std::string memoryReason, fileReason;
+    const bool parsed = ParseBank(bytes.data(), bytes.size(), &fromMemory, &memoryReason);
+    EXPECT_EQ(ReadBankFile(path.c_str(), &fromFile, &fileReason), parsed);
+    EXPECT_EQ(fileReason, memoryReason);
+    if (parsed) {
+      EXPECT_EQ(Serialize(fromFile), bytes);
+    } else {
+      EXPECT_TRUE(fromFile.entries().empty());
+    }
+  }
+  std::filesystem::remove(path);
 }
 
 TEST(BankFile, MissingFileGivesTheSystemReason) {

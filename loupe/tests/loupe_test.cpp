@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "loupe/arguments.h"
+#include "loupe/canvas.h"
 #include "loupe/help.h"
+#include "loupe/indexed_preview.h"
 #include "loupe/messages.h"
 #include "loupe/preview.h"
 #include "tests/support/stdout_capture.h"
@@ -159,36 +161,168 @@ TEST(LoupeAssemble, PiecesMustFillTheImageTheirPlacesSpan) {
   EXPECT_EQ(CoveredArea(distant), 1u);
 }
 
+// Pixel x of row y of a panel drawn over `backgrounds`.
+std::vector<std::uint8_t> PanelPixel(const Image& input, const std::vector<Image>& backgrounds, std::uint32_t x,
+                                     std::uint32_t y) {
+  std::vector<std::uint8_t> rgb(std::size_t{input.width} * 3);
+  PanelRow(&input.rgba[std::size_t{y} * input.width * 4], input.width, y, backgrounds, rgb.data());
+  return {rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]};
+}
+
 TEST(LoupePanel, CheckerboardOrTiledBackgrounds) {
   Image input = Solid(20, 10, {0, 0, 0, 0});
   input.rgba[4 * 21 + 3] = 255;  // pixel (1,1) opaque black
-  const Image checker = Panel(input, {});
-  EXPECT_EQ(Pixel(checker, 0, 0), (std::vector<std::uint8_t>{kCheckerLight, kCheckerLight, kCheckerLight, 255}));
-  EXPECT_EQ(Pixel(checker, kCheckerCell, 0),
-            (std::vector<std::uint8_t>{kCheckerDark, kCheckerDark, kCheckerDark, 255}));
-  EXPECT_EQ(Pixel(checker, 1, 1), (std::vector<std::uint8_t>{0, 0, 0, 255}));
+  EXPECT_EQ(PanelPixel(input, {}, 0, 0), (std::vector<std::uint8_t>{kCheckerLight, kCheckerLight, kCheckerLight}));
+  EXPECT_EQ(PanelPixel(input, {}, kCheckerCell, 0),
+            (std::vector<std::uint8_t>{kCheckerDark, kCheckerDark, kCheckerDark}));
+  EXPECT_EQ(PanelPixel(input, {}, 1, 1), (std::vector<std::uint8_t>{0, 0, 0}));
 
   Image tile = Solid(3, 2, {10, 10, 10, 255});
   tile.rgba[4 * 4] = 99;  // (1,1) of the tile
   Image veil = Solid(1, 1, {0, 0, 0, 0});
   veil.rgba[3] = 0;
-  const Image tiled = Panel(input, {tile, veil});
-  EXPECT_EQ(Pixel(tiled, 4, 3), (std::vector<std::uint8_t>{99, 10, 10, 255}));  // tile repeats every 3 by 2
-  EXPECT_EQ(Pixel(tiled, 5, 3), (std::vector<std::uint8_t>{10, 10, 10, 255}));
-  EXPECT_EQ(Pixel(tiled, 1, 1), (std::vector<std::uint8_t>{0, 0, 0, 255}));
+  EXPECT_EQ(PanelPixel(input, {tile, veil}, 4, 3), (std::vector<std::uint8_t>{99, 10, 10}));  // every 3 by 2
+  EXPECT_EQ(PanelPixel(input, {tile, veil}, 5, 3), (std::vector<std::uint8_t>{10, 10, 10}));
+  EXPECT_EQ(PanelPixel(input, {tile, veil}, 1, 1), (std::vector<std::uint8_t>{0, 0, 0}));
   // A see-through background lets the checkerboard show.
-  const Image halfClear = Panel(input, {Solid(1, 1, {0, 0, 0, 128})});
-  EXPECT_EQ(Pixel(halfClear, 0, 0), (std::vector<std::uint8_t>{127, 127, 127, 255}));  // (255 * 127 + 127) / 255
+  EXPECT_EQ(PanelPixel(input, {Solid(1, 1, {0, 0, 0, 128})}, 0, 0),
+            (std::vector<std::uint8_t>{127, 127, 127}));  // (255 * 127 + 127) / 255
 }
 
-TEST(LoupeSideBySide, PanelsLeftToRightWithAGap) {
-  const Image canvas = SideBySide({Solid(2, 3, {1, 1, 1, 255}), Solid(4, 1, {2, 2, 2, 255})});
-  EXPECT_EQ(canvas.width, 2 + kGap + 4);
-  EXPECT_EQ(canvas.height, 3u);
-  EXPECT_EQ(Pixel(canvas, 1, 2), (std::vector<std::uint8_t>{1, 1, 1, 255}));
-  EXPECT_EQ(Pixel(canvas, 2, 0), (std::vector<std::uint8_t>{kGapGrey, kGapGrey, kGapGrey, 255}));
-  EXPECT_EQ(Pixel(canvas, 2 + kGap, 0), (std::vector<std::uint8_t>{2, 2, 2, 255}));
-  EXPECT_EQ(Pixel(canvas, 2 + kGap, 1), (std::vector<std::uint8_t>{kGapGrey, kGapGrey, kGapGrey, 255}));
+// The rows of a canvas, red, green, blue.
+std::vector<std::vector<std::uint8_t>> CanvasRows(const std::vector<DecodedInput>& panels,
+                                                  const std::vector<Image>& backgrounds) {
+  Canvas canvas(panels, backgrounds);
+  std::vector<std::vector<std::uint8_t>> rows(canvas.height(), std::vector<std::uint8_t>(canvas.width() * 3));
+  for (std::uint32_t y = 0; y < canvas.height(); ++y) canvas.Row(y, rows[y].data());
+  return rows;
+}
+
+// One decoded panel for each list of entries.
+std::vector<DecodedInput> Decoded(const std::vector<std::vector<const bank::Entry*>>& lists) {
+  std::vector<DecodedInput> panels(lists.size());
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    std::size_t failed = 99;
+    EXPECT_TRUE(DecodeInput(lists[i], &panels[i], &failed));
+  }
+  return panels;
+}
+
+TEST(LoupeCanvas, PanelsLeftToRightWithAGap) {
+  bank::Bank bank;
+  bank.Add({0, 0, false, Rgba(2, 3, 0x010101FF)});
+  bank.Add({0, 0, false, Rgba(4, 1, 0x020202FF)});
+  const auto rows = CanvasRows(Decoded({{&bank.entries()[0]}, {&bank.entries()[1]}}), {});
+  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_EQ(rows[0].size(), (2 + kGap + 4) * 3);
+  const auto at = [&](std::uint32_t x, std::uint32_t y) {
+    return std::vector<std::uint8_t>(rows[y].begin() + 3 * x, rows[y].begin() + 3 * x + 3);
+  };
+  EXPECT_EQ(at(1, 2), (std::vector<std::uint8_t>{1, 1, 1}));
+  EXPECT_EQ(at(2, 0), (std::vector<std::uint8_t>{kGapGrey, kGapGrey, kGapGrey}));
+  EXPECT_EQ(at(2 + kGap, 0), (std::vector<std::uint8_t>{2, 2, 2}));
+  EXPECT_EQ(at(2 + kGap, 1), (std::vector<std::uint8_t>{kGapGrey, kGapGrey, kGapGrey}));
+}
+
+TEST(LoupeCanvas, LaterPiecesLieOverEarlierOnesAndHolesShowTheCheckerboard) {
+  // Pieces given out of row order, one over another, one row left bare:
+  // each row must be what a whole assembled image would show there.
+  bank::Bank bank;
+  bank.Add({0, 2, false, Rgba(3, 2, 0x0A0B0CFF)});
+  bank.Add({0, 0, false, Rgba(3, 3, 0x112233FF)});
+  bank.Add({1, 1, false, Rgba(1, 2, 0x445566FF)});
+  bank.Add({0, 5, false, Rgba(3, 1, 0x778899FF)});
+  const std::vector<const bank::Entry*> entries = {&bank.entries()[0], &bank.entries()[1], &bank.entries()[2],
+                                                   &bank.entries()[3]};
+  const auto rows = CanvasRows(Decoded({entries}), {});
+  Image whole;
+  std::size_t failed = 0;
+  ASSERT_TRUE(AssembleInput(entries, &whole, &failed));
+  ASSERT_EQ(rows.size(), whole.height);
+  for (std::uint32_t y = 0; y < whole.height; ++y) {
+    std::vector<std::uint8_t> expected(whole.width * 3);
+    PanelRow(&whole.rgba[std::size_t{y} * whole.width * 4], whole.width, y, {}, expected.data());
+    EXPECT_EQ(rows[y], expected) << "row " << y;
+  }
+  EXPECT_EQ(rows[4][0], kCheckerLight);  // row 4 has no piece
+  EXPECT_EQ(rows[1][3], 0x44);
+  EXPECT_EQ(rows[2][0], 0x11);
+  EXPECT_EQ(rows[3][0], 0x0A);
+}
+
+// A colour-index texture of w x h whose texel (x, y) is value(x, y), with
+// `palette` at the start of its palette.
+DELIVER* Indexed(unsigned siz, std::uint32_t paletteType, std::uint32_t w, std::uint32_t h,
+                 const std::vector<std::uint16_t>& palette, unsigned (*value)(std::uint32_t, std::uint32_t)) {
+  DELIVER* d = CreateDeliverFromParameter(w, h, TEXELKIT_FMT_CI, siz, 0, paletteType, 2, 0);
+  for (std::size_t i = 0; i < palette.size(); ++i) d->palette[i] = palette[i];
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      std::uint8_t* row = d->texels + std::size_t{y} * d->header->pitch;
+      if (siz == TEXELKIT_SIZ_4) {
+        row[x / 2] = static_cast<std::uint8_t>(row[x / 2] | (x % 2 == 0 ? value(x, y) << 4 : value(x, y)));
+      } else {
+        row[x] = static_cast<std::uint8_t>(value(x, y));
+      }
+    }
+  }
+  return d;
+}
+
+TEST(LoupeIndexed, SamePixelsAsTheFullColourPreview) {
+  std::vector<std::uint16_t> opaque(256);  // RGBA5551, alpha set
+  for (unsigned v = 0; v < 256; ++v) opaque[v] = static_cast<std::uint16_t>(v * 0x0103 | 1);
+  const std::vector<std::uint16_t> holes = {0xF801, 0x07C0, 0x0000, 0x003F};  // 1 and 2 clear
+  const std::vector<std::uint16_t> veils = {0xFF80, 0x80FF, 0x4000, 0x00FF};  // IA88: 0x80 and 0 alpha
+  const auto diagonal = [](std::uint32_t x, std::uint32_t y) { return (x + y) % 4; };
+  const auto all = [](std::uint32_t x, std::uint32_t y) { return (x * 7 + y * 13) % 256; };
+  const struct {
+    const char* what;
+    unsigned siz;
+    std::uint32_t paletteType;
+    const std::vector<std::uint16_t>* palette;
+    unsigned (*value)(std::uint32_t, std::uint32_t);
+    bool identity;
+  } cases[] = {
+      {"CI8 colour, opaque", TEXELKIT_SIZ_8, PaletteColor, &opaque, +all, true},
+      {"CI8 colour, clear entries", TEXELKIT_SIZ_8, PaletteColor, &holes, +diagonal, false},
+      {"CI4 colour, opaque, odd width", TEXELKIT_SIZ_4, PaletteColor, &opaque, +diagonal, false},
+      {"CI4 intensity, partly clear", TEXELKIT_SIZ_4, PaletteIntensity, &veils, +diagonal, false},
+      {"CI8 intensity, partly clear", TEXELKIT_SIZ_8, PaletteIntensity, &veils, +diagonal, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bank::Bank bank;
+    bank.Add({0, 0, false, Indexed(c.siz, c.paletteType, 19, 17, *c.palette, c.value)});
+    const DELIVER& texture = *bank.entries()[0].texture;
+    IndexedPlan plan;
+    ASSERT_EQ(PlanIndexed(texture, &plan), IndexedOutcome::kPlanned);
+    EXPECT_EQ(plan.identity, c.identity);
+    const auto rows = CanvasRows(Decoded({{&bank.entries()[0]}}), {});
+    ASSERT_EQ(rows.size(), 17u);
+    for (std::uint32_t y = 0; y < 17; ++y) {
+      std::vector<std::uint8_t> indices(19), shown;
+      IndexedRow(texture, plan, y, indices.data());
+      for (const std::uint8_t i : indices) {
+        ASSERT_LT(std::size_t{i} * 3, plan.palette.size());
+        shown.insert(shown.end(), &plan.palette[std::size_t{i} * 3], &plan.palette[std::size_t{i} * 3] + 3);
+      }
+      EXPECT_EQ(shown, rows[y]) << "row " << y;
+    }
+  }
+}
+
+TEST(LoupeIndexed, MoreThan256ColoursStayFullColour) {
+  // 255 opaque colours and one clear entry, all in use: with the two
+  // checkerboard squares that is 257 colours.
+  std::vector<std::uint16_t> palette(256);
+  for (unsigned v = 0; v < 255; ++v) palette[v] = static_cast<std::uint16_t>((v & 31) << 11 | (v >> 5) << 6 | 3);
+  bank::Bank bank;
+  bank.Add({0, 0, false, Indexed(TEXELKIT_SIZ_8, PaletteColor, 16, 16, palette, [](std::uint32_t x, std::uint32_t y) {
+              return y * 16 + x;
+            })});
+  IndexedPlan plan;
+  EXPECT_EQ(PlanIndexed(*bank.entries()[0].texture, &plan), IndexedOutcome::kTooManyColours);
 }
 
 TEST(LoupePreviewPath, ExtensionReplacedOrAdded) {
