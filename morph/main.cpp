@@ -1,6 +1,10 @@
 // morph: converts one image file into a texture bank.
 //
-//   morph -f FMT -s BITS [-t C|I] [-w W] [-h H] [-B] -o OUT [--] INPUT
+//   morph -f FMT -s BITS [-t C|I] [-w W] [-h H] [-B] [conversion options] -o OUT [--] INPUT
+//
+// The conversion options (see options.h) ask for refined palettes,
+// dithering, an alpha threshold, a transparent entry 0 and bleeding; without
+// them the result is ChangeType's.
 //
 // INPUT is always the last argument (see options.h). The image is read by the first plug-in beside the program that
 // claims its extension, converted to the texel type that FMT, BITS and the palette type name, cut into pieces when -w
@@ -60,7 +64,7 @@ int Run(const morph::Options& options) {
     if (GetFmtSizFromDeliver(loaded.get()) == type) {
       converted = std::move(loaded);
     } else {
-      converted.reset(ChangeType(loaded.get(), type));
+      converted.reset(ChangeTypeWithOptions(loaded.get(), type, &options.conversion));
       if (!converted) {
         support::PrintMessage(morph::msg::kCannotConvert, input, texelkit::kTexelTypeNames[type]);
         return 1;

@@ -15,6 +15,10 @@
   X(kBadBits, "morph: unknown texel size \"%s\" (4, 8, 16 or 32).\n") \
   X(kBadPaletteType, "morph: unknown palette type \"%s\" (C or I).\n") \
   X(kBadPieceSize, "morph: the piece size \"%s\" is not a number from 0 to 65535.\n") \
+  X(kBadQuality, "morph: unknown quality \"%s\" (fast or best).\n") \
+  X(kBadDither, "morph: unknown dithering \"%s\" (none, floyd-steinberg or ordered).\n") \
+  X(kBadDitherStrength, "morph: the dither strength \"%s\" is not a number from 0 to 1.\n") \
+  X(kBadAlphaThreshold, "morph: the alpha threshold \"%s\" is not a number from 1 to 255.\n") \
   X(kExtraInput, "morph: one input file is converted at a time; \"%s\" is one too many.\n") \
   X(kMissingArguments, "morph: -f, -s, -o and an input file are all needed.\n") \
   X(kNoTexelType, "morph: %s with %u bits per texel names no texel type.\n") \
