@@ -3,7 +3,7 @@
 // ChangeType or with ChangeTypeWithOptions, prints the fastest of several
 // runs in milliseconds, and writes the result decoded back to raw RGBA8888.
 //
-//   quality_probe W H IN.rgba OUT.rgba TYPE RUNS [best] [fs|ordered]
+//   quality_probe W H IN.rgba OUT.rgba TYPE RUNS [best] [fs|ordered] [rounds=N]
 //
 // TYPE is a texel type name (CI8_RGBA, RGBA5551, ...).
 #include <algorithm>
@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "best") == 0) options.quality = TEXELKIT_QUALITY_REFINED;
     if (std::strcmp(argv[i], "fs") == 0) options.dither = TEXELKIT_DITHER_DIFFUSION;
     if (std::strcmp(argv[i], "ordered") == 0) options.dither = TEXELKIT_DITHER_ORDERED;
+    if (std::strncmp(argv[i], "rounds=", 7) == 0)
+      options.refineRounds = static_cast<std::uint8_t>(std::atoi(argv[i] + 7));
   }
   texelkit::DeliverPtr source(
       CreateDeliverFromParameter(width, height, TEXELKIT_FMT_RGBA, TEXELKIT_SIZ_32, 0, 0, TEXELKIT_LAYOUT_PLAIN, 0));

@@ -39,22 +39,65 @@ void Measure(const Sample<N>* samples, Box<N>* box) {
   for (int c = 0; c < N; ++c) box->error += box->q[c] - std::min(box->q[c], SquareOverWeight(box->s[c], box->w));
 }
 
-// Splits a box of at least two samples along its channel of largest error, at
-// the cut that leaves the least error in the two halves.
+// The direction along which the box's samples spread most (the principal
+// axis of their covariance), as integer weights of at most 1024 in size, by a
+// few rounds of power iteration in integers. Starts from the channel of
+// largest error.
 template <int N>
-void Split(Sample<N>* samples, const Box<N>& box, Box<N>* lower, Box<N>* upper) {
-  int axis = 0;
-  std::uint64_t widest = 0;
-  for (int c = 0; c < N; ++c) {
-    const std::uint64_t e = box.q[c] - std::min(box.q[c], SquareOverWeight(box.s[c], box.w));
-    if (c == 0 || e > widest) {
-      widest = e;
-      axis = c;
+void PrincipalAxis(const Sample<N>* samples, const Box<N>& box, std::int64_t* axis) {
+  std::int64_t mean[N];
+  for (int c = 0; c < N; ++c) mean[c] = static_cast<std::int64_t>((box.s[c] + box.w / 2) / box.w);
+  std::int64_t cov[N][N] = {};
+  for (unsigned i = box.begin; i < box.end; ++i) {
+    for (int a = 0; a < N; ++a) {
+      for (int b = a; b < N; ++b) {
+        cov[a][b] += std::int64_t{samples[i].weight} * (samples[i].c[a] - mean[a]) * (samples[i].c[b] - mean[b]);
+      }
     }
   }
+  std::int64_t largest = 0;
+  int start = 0;
+  for (int a = 0; a < N; ++a) {
+    for (int b = a; b < N; ++b) {
+      cov[b][a] = cov[a][b];
+      largest = std::max(largest, cov[a][b] < 0 ? -cov[a][b] : cov[a][b]);
+    }
+    if (cov[a][a] > cov[start][start]) start = a;
+  }
+  // Scaled below 2^40 so that a product with a weight stays in 64 bits.
+  int shift = 0;
+  while ((largest >> shift) >= (std::int64_t{1} << 40)) ++shift;
+  for (int a = 0; a < N; ++a) {
+    for (int b = 0; b < N; ++b) cov[a][b] >>= shift;
+  }
+  for (int c = 0; c < N; ++c) axis[c] = c == start ? 1024 : 0;
+  for (int round = 0; round < 8; ++round) {
+    std::int64_t next[N] = {};
+    std::int64_t peak = 0;
+    for (int a = 0; a < N; ++a) {
+      for (int b = 0; b < N; ++b) next[a] += cov[a][b] * axis[b];
+      peak = std::max(peak, next[a] < 0 ? -next[a] : next[a]);
+    }
+    if (peak == 0) return;
+    for (int c = 0; c < N; ++c) axis[c] = next[c] * 1024 / peak;
+  }
+}
+
+// Splits a box of at least two samples along its principal axis, at the cut
+// that leaves the least error in the two halves.
+template <int N>
+void Split(Sample<N>* samples, const Box<N>& box, Box<N>* lower, Box<N>* upper) {
+  std::int64_t axis[N];
+  PrincipalAxis(samples, box, axis);
+  auto along = [&axis](const Sample<N>& p) {
+    std::int64_t t = 0;
+    for (int c = 0; c < N; ++c) t += axis[c] * p.c[c];
+    return t;
+  };
   // Samples are distinct, so this order is total and every sort agrees.
-  std::sort(samples + box.begin, samples + box.end, [axis](const Sample<N>& a, const Sample<N>& b) {
-    if (a.c[axis] != b.c[axis]) return a.c[axis] < b.c[axis];
+  std::sort(samples + box.begin, samples + box.end, [&along](const Sample<N>& a, const Sample<N>& b) {
+    const std::int64_t ta = along(a), tb = along(b);
+    if (ta != tb) return ta < tb;
     for (int c = 0; c < N; ++c) {
       if (a.c[c] != b.c[c]) return a.c[c] < b.c[c];
     }

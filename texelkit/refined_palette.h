@@ -1,7 +1,7 @@
 // Palette entries that keep squared error low: a median cut that splits the
-// box of largest squared error at the cut that leaves the least, Lloyd
-// (k-means) rounds over the weighted samples, and a finish in the entries'
-// own precision. Integer arithmetic only, and ties always go to the lower
+// box of largest squared error along its principal axis, at the cut that
+// leaves the least, Lloyd (k-means) rounds over the weighted samples, and a
+// finish in the entries' own precision. Integer arithmetic only, and ties always go to the lower
 // index, so the entries are the same on every platform.
 #pragma once
 
