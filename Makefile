@@ -9,7 +9,11 @@ WINDOWS_PACKAGES := g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix g++-mingw-w6
             libz-mingw-w64-dev googletest wine64
 SOURCES = $(shell git ls-files '*.c' '*.cpp' '*.h' 2>/dev/null)
 FUZZ_SECONDS ?= 60
+# Only bench-quality needs these: the quantizer it compares with and the
+# image metrics of its script.
+BENCH_PACKAGES := pngquant python3-pil python3-numpy python3-skimage
 
+.PHONY: deps-bench bench-quality
 .PHONY: all deps deps-windows build test test-clang test-release windows demo release bench fuzz format format-check clean
 
 all: build
@@ -27,6 +31,9 @@ deps:
 
 deps-windows:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(WINDOWS_PACKAGES)"
+
+deps-bench:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(BENCH_PACKAGES)"
 
 build: deps
 	cmake --preset debug
@@ -71,9 +78,13 @@ demo: build
 	@mkdir -p $(DEMO_DIR)
 	@build/debug/bin/draw_samples $(DEMO_DIR)
 	@cd $(DEMO_DIR) && ../build/debug/bin/glance -f CI -s 4 -w 64 -h 64 picture.png sprite.rgb sprite.bmp -B backdrop.bmp
+	@cd $(DEMO_DIR) && ../build/debug/bin/morph -f CI -s 4 -o plain.rpz picture.png && \
+	  ../build/debug/bin/morph --quality best --dither floyd-steinberg -f CI -s 4 -o best.rpz picture.png && \
+	  ../build/debug/bin/loupe -o quality-compare.bin plain.rpz best.rpz >/dev/null
 	@echo
 	@echo "Texture bank: $(CURDIR)/$(DEMO_DIR)/out.bin"
 	@echo "Preview:      $(CURDIR)/$(DEMO_DIR)/out.png"
+	@echo "CI4, plain beside --quality best --dither floyd-steinberg: $(CURDIR)/$(DEMO_DIR)/quality-compare.png"
 
 # The same suite built by Clang, so both compilers hold warnings as errors.
 test-clang: deps
@@ -92,6 +103,11 @@ test-release: release
 
 bench: release
 	@for b in build/release/bin/*_bench; do [ -x "$$b" ] && "$$b"; done
+
+# Picture and time of the colour-index conversions beside pngquant's, on
+# 4096x4096 and 1024x1024 photo-like pictures and an RGBA gradient.
+bench-quality: release deps-bench
+	/usr/bin/python3 bench/quality_compare.py build/release
 
 # Each fuzz target runs for FUZZ_SECONDS over its seed corpus; any finding fails.
 fuzz: deps
