@@ -157,7 +157,7 @@ typedef struct ChangeTypeOptions {
   uint8_t quality;         /* TEXELKIT_QUALITY_* */
   uint8_t refineRounds;    /* refinement rounds of a refined palette; 0: 8 */
   uint8_t dither;          /* TEXELKIT_DITHER_* */
-  uint8_t alphaThreshold;  /* alpha at or above it is opaque; 0: 128 (ChangeType's rule) */
+  uint8_t alphaThreshold;  /* 1-bit alpha: opaque at or above it; 0: 128 (ChangeType's rule) */
   uint16_t ditherStrength; /* 1..256 in 1/256 steps; 0: 256 (full strength) */
   uint16_t flags;          /* TEXELKIT_OPTION_* bits */
   uint32_t reserved[13];   /* zero */
@@ -172,6 +172,11 @@ enum { TEXELKIT_QUALITY_PLAIN = 0, TEXELKIT_QUALITY_REFINED = 1 };
  * or an 8x8 ordered (Bayer) pattern. Applies to RGBA5551, IA31, IA44, I4 and
  * the four colour-index types. */
 enum { TEXELKIT_DITHER_NONE = 0, TEXELKIT_DITHER_DIFFUSION = 1, TEXELKIT_DITHER_ORDERED = 2 };
+
+/* Transparent texels: alpha below alphaThreshold for the types with 1-bit
+ * alpha (RGBA5551, IA31, CI4_RGBA, CI8_RGBA). Where alpha has more bits, a
+ * threshold that is set turns alpha below it to 0, and by default only alpha
+ * 0 counts as transparent. */
 
 /* ChangeTypeOptions.flags. DITHER_ALPHA: alpha is dithered too (else it is
  * thresholded or rounded). TRANSPARENT_INDEX0: a refined palette's shared
