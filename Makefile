@@ -5,8 +5,9 @@ PACKAGES := cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libbenchmar
             pkg-config clang-format
 # ISA-L: the fast deflate of the PNG writer on Linux (zlib is used without it).
 PACKAGES += libisal-dev
-# What bench/glance_photo.sh compares with and measures by; only it needs them.
-BENCH_PACKAGES := pngquant time
+# Only the benchmarks need these: the quantizer they compare with, the timer of
+# bench/glance_photo.sh and the image metrics of bench/quality_compare.py.
+BENCH_PACKAGES := pngquant time python3-pil python3-numpy python3-skimage
 # The Windows builds: mingw-w64 (posix thread model, which GoogleTest needs),
 # zlib for mingw, GoogleTest's sources to build for the target, and wine64.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686 g++-mingw-w64-i686-posix \
@@ -18,8 +19,9 @@ PACKAGE_PACKAGES := dpkg-dev lintian
 SOURCES = $(shell git ls-files '*.c' '*.cpp' '*.h' 2>/dev/null)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps deps-windows deps-bench build test test-clang test-release windows demo release bench fuzz format format-check clean
+.PHONY: all deps deps-windows build test test-clang test-release windows demo release bench fuzz format format-check clean
 .PHONY: deps-install deps-package install-check package package-check determinism-check
+.PHONY: deps-bench bench-quality
 
 all: build
 
@@ -84,9 +86,13 @@ demo: build
 	@mkdir -p $(DEMO_DIR)
 	@build/debug/bin/draw_samples $(DEMO_DIR)
 	@cd $(DEMO_DIR) && ../build/debug/bin/glance -f CI -s 4 -w 64 -h 64 picture.png sprite.rgb sprite.bmp -B backdrop.bmp
+	@cd $(DEMO_DIR) && ../build/debug/bin/morph -f CI -s 4 -o plain.rpz picture.png && \
+	  ../build/debug/bin/morph --quality best --dither floyd-steinberg -f CI -s 4 -o best.rpz picture.png && \
+	  ../build/debug/bin/loupe -o quality-compare.bin plain.rpz best.rpz >/dev/null
 	@echo
 	@echo "Texture bank: $(CURDIR)/$(DEMO_DIR)/out.bin"
 	@echo "Preview:      $(CURDIR)/$(DEMO_DIR)/out.png"
+	@echo "CI4, plain beside --quality best --dither floyd-steinberg: $(CURDIR)/$(DEMO_DIR)/quality-compare.png"
 
 # The same suite built by Clang, so both compilers hold warnings as errors.
 test-clang: deps
@@ -133,6 +139,11 @@ determinism-check:
 
 bench: release
 	@for b in build/release/bin/*_bench; do [ -x "$$b" ] && "$$b"; done
+
+# Picture and time of the colour-index conversions beside pngquant's, on
+# 4096x4096 and 1024x1024 photo-like pictures and an RGBA gradient.
+bench-quality: release deps-bench
+	/usr/bin/python3 bench/quality_compare.py build/release
 
 # Each fuzz target runs for FUZZ_SECONDS over its seed corpus; any finding fails.
 fuzz: deps

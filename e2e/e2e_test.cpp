@@ -312,3 +312,37 @@ TEST_F(EndToEnd, CheckerboardWithoutBackgroundAndFailuresStopTheRun) {
 }
 
 }  // namespace
+
+// morph's conversion options: asking for the defaults changes no byte, the
+// refined path writes a bank of its own, and a bad value is one line and
+// status 1 with nothing written.
+TEST_F(EndToEnd, MorphConversionOptions) {
+  auto bytes = [this](const char* name) {
+    std::vector<char> data;
+    std::FILE* f = std::fopen((folder_ / name).string().c_str(), "rb");
+    if (f == nullptr) return data;
+    for (int c; (c = std::fgetc(f)) != EOF;) data.push_back(static_cast<char>(c));
+    std::fclose(f);
+    return data;
+  };
+  const Result plain = RunProgram(folder_, "morph", {"-f", "CI", "-s", "4", "-o", "plain.rpz", "sprite.png"});
+  const Result fast =
+      RunProgram(folder_, "morph",
+                 {"--quality", "fast", "--dither", "none", "-f", "CI", "-s", "4", "-o", "fast.rpz", "sprite.png"});
+  const Result best =
+      RunProgram(folder_, "morph",
+                 {"--quality", "best", "--dither", "floyd-steinberg", "--dither-strength", "0.75", "--alpha-threshold",
+                  "200", "--transparent-index0", "--bleed", "-f", "CI", "-s", "4", "-o", "best.rpz", "sprite.png"});
+  ASSERT_EQ(plain.exitStatus, 0) << plain.output;
+  ASSERT_EQ(fast.exitStatus, 0) << fast.output;
+  ASSERT_EQ(best.exitStatus, 0) << best.output;
+  EXPECT_EQ(bytes("plain.rpz"), bytes("fast.rpz"));
+  EXPECT_FALSE(bytes("best.rpz").empty());
+  EXPECT_NE(bytes("plain.rpz"), bytes("best.rpz"));
+
+  const Result bad =
+      RunProgram(folder_, "morph", {"--dither", "diffuse", "-f", "CI", "-s", "4", "-o", "bad.rpz", "sprite.png"});
+  EXPECT_EQ(bad.exitStatus, 1);
+  EXPECT_EQ(bad.output, "morph: unknown dithering \"diffuse\" (none, floyd-steinberg or ordered).\n");
+  EXPECT_FALSE(fs::exists(folder_ / "bad.rpz"));
+}

@@ -1,7 +1,11 @@
 // morph: converts one image file into a texture bank.
 //
-//   morph -f FMT -s BITS [-t C|I] [-w W] [-h H] [-B] -o OUT [--] INPUT
+//   morph -f FMT -s BITS [-t C|I] [-w W] [-h H] [-B] [conversion options] -o OUT [--] INPUT
 //   morph --help | --version
+//
+// The conversion options (see options.h) ask for refined palettes,
+// dithering, an alpha threshold, a transparent entry 0 and bleeding; without
+// them the result is ChangeType's.
 //
 // INPUT is always the last argument (see options.h). The image is read by the first plug-in that claims its extension
 // (those beside the program first, then those of an installed tree's plug-in folder), converted to the texel type that
@@ -70,7 +74,7 @@ int Run(const morph::Options& options) {
     if (GetFmtSizFromDeliver(loaded.get()) == type) {
       converted = std::move(loaded);
     } else {
-      converted.reset(ChangeType(loaded.get(), type));
+      converted.reset(ChangeTypeWithOptions(loaded.get(), type, &options.conversion));
       if (!converted) {
         support::PrintMessage(morph::msg::kCannotConvert, input, texelkit::kTexelTypeNames[type]);
         return 1;

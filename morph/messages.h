@@ -18,6 +18,15 @@
                      "  -B         mark the input as a background\n" \
                      "  -o OUT     the texture bank to write\n" \
                      "  --         end of the options\n") \
+  X(kHelpQuality, "\nConversion options (anywhere before INPUT; without them the result is ChangeType's):\n" \
+                  "  --quality fast|best      fast: ChangeType's result (default); best: refined palettes, rounding to nearest\n" \
+                  "  --dither none|floyd-steinberg|ordered\n" \
+                  "                           dither RGBA5551, IA31, IA44, I4 and colour-index textures (default none)\n" \
+                  "  --dither-strength F      strength of the dithering, 0 to 1 (default 1)\n" \
+                  "  --dither-alpha           dither alpha too (default: threshold or round it)\n" \
+                  "  --alpha-threshold N      alpha N (1 to 255) and above is opaque (default 128)\n" \
+                  "  --transparent-index0     the shared transparent palette entry is entry 0\n" \
+                  "  --bleed                  colour transparent texels from their opaque neighbours\n\n") \
   X(kHelpInfo, "  --help     print this help (alone on the command line)\n" \
                "  --version  print the version (alone on the command line)\n") \
   X(kVersion, "morph %s\n") \
@@ -27,6 +36,10 @@
   X(kBadBits, "morph: unknown texel size \"%s\" (4, 8, 16 or 32).\n") \
   X(kBadPaletteType, "morph: unknown palette type \"%s\" (C or I).\n") \
   X(kBadPieceSize, "morph: the piece size \"%s\" is not a number from 0 to 65535.\n") \
+  X(kBadQuality, "morph: unknown quality \"%s\" (fast or best).\n") \
+  X(kBadDither, "morph: unknown dithering \"%s\" (none, floyd-steinberg or ordered).\n") \
+  X(kBadDitherStrength, "morph: the dither strength \"%s\" is not a number from 0 to 1.\n") \
+  X(kBadAlphaThreshold, "morph: the alpha threshold \"%s\" is not a number from 1 to 255.\n") \
   X(kExtraInput, "morph: one input file is converted at a time; \"%s\" is one too many.\n") \
   X(kMissingArguments, "morph: -f, -s, -o and an input file are all needed.\n") \
   X(kNoTexelType, "morph: %s with %u bits per texel names no texel type.\n") \

@@ -33,6 +33,102 @@ bool ParsePieceSize(const char* text, std::uint32_t* size) {
   return true;
 }
 
+// A decimal from 0 to 1 ("0.5", ".25", "1") as 256ths, rounded; digits
+// past the sixth decimal are refused rather than guessed at.
+bool ParseStrength(const char* text, unsigned* strength) {
+  const char* p = text;
+  unsigned long whole = 0;
+  bool digits = false;
+  while (*p >= '0' && *p <= '9') {
+    whole = whole * 10 + static_cast<unsigned long>(*p++ - '0');
+    digits = true;
+    if (whole > 1) return false;
+  }
+  unsigned long millionths = 0;
+  unsigned long scale = 100000;
+  if (*p == '.') {
+    for (++p; *p >= '0' && *p <= '9'; ++p) {
+      if (scale == 0) return false;
+      millionths += static_cast<unsigned long>(*p - '0') * scale;
+      scale /= 10;
+      digits = true;
+    }
+  }
+  if (!digits || *p != '\0' || (whole == 1 && millionths != 0)) return false;
+  *strength = static_cast<unsigned>(((whole * 1000000 + millionths) * 256 + 500000) / 1000000);
+  return true;
+}
+
+bool ParseThreshold(const char* text, std::uint8_t* threshold) {
+  std::uint32_t value = 0;
+  if (!ParsePieceSize(text, &value) || value < 1 || value > 255) return false;
+  *threshold = static_cast<std::uint8_t>(value);
+  return true;
+}
+
+// The long options of the conversion. Answers 1 when `arg` is one (taking
+// its value from argv[*i + 1] when it has one), 0 when it is not, -1 after
+// printing why its value is refused.
+int ParseConversionOption(const char* arg, int* i, int last, const char* const* argv, ChangeTypeOptions* conversion,
+                          bool* ditherOff) {
+  static constexpr std::uint16_t kFlagOptions[] = {TEXELKIT_OPTION_DITHER_ALPHA, TEXELKIT_OPTION_TRANSPARENT_INDEX0,
+                                                   TEXELKIT_OPTION_BLEED};
+  static constexpr const char* kFlagNames[] = {"--dither-alpha", "--transparent-index0", "--bleed"};
+  for (std::size_t f = 0; f < 3; ++f) {
+    if (std::strcmp(arg, kFlagNames[f]) == 0) {
+      conversion->flags = static_cast<std::uint16_t>(conversion->flags | kFlagOptions[f]);
+      return 1;
+    }
+  }
+  static constexpr const char* kValued[] = {"--quality", "--dither", "--dither-strength", "--alpha-threshold"};
+  std::size_t which = 0;
+  while (which < 4 && std::strcmp(arg, kValued[which]) != 0) ++which;
+  if (which == 4) return 0;
+  if (*i + 1 >= last) {  // the last argument is the input, never a value
+    support::PrintMessage(msg::kMissingValue, arg);
+    return -1;
+  }
+  const char* value = argv[++*i];
+  switch (which) {
+    case 0:
+      if (std::strcmp(value, "fast") != 0 && std::strcmp(value, "best") != 0) {
+        support::PrintMessage(msg::kBadQuality, value);
+        return -1;
+      }
+      conversion->quality = value[0] == 'b' ? TEXELKIT_QUALITY_REFINED : TEXELKIT_QUALITY_PLAIN;
+      return 1;
+    case 1:
+      if (std::strcmp(value, "none") == 0) {
+        conversion->dither = TEXELKIT_DITHER_NONE;
+      } else if (std::strcmp(value, "floyd-steinberg") == 0) {
+        conversion->dither = TEXELKIT_DITHER_DIFFUSION;
+      } else if (std::strcmp(value, "ordered") == 0) {
+        conversion->dither = TEXELKIT_DITHER_ORDERED;
+      } else {
+        support::PrintMessage(msg::kBadDither, value);
+        return -1;
+      }
+      return 1;
+    case 2: {
+      unsigned strength = 0;
+      if (!ParseStrength(value, &strength)) {
+        support::PrintMessage(msg::kBadDitherStrength, value);
+        return -1;
+      }
+      // No strength at all is no dithering; the record's 0 means full.
+      *ditherOff = strength == 0;
+      conversion->ditherStrength = static_cast<std::uint16_t>(strength);
+      return 1;
+    }
+    default:
+      if (!ParseThreshold(value, &conversion->alphaThreshold)) {
+        support::PrintMessage(msg::kBadAlphaThreshold, value);
+        return -1;
+      }
+      return 1;
+  }
+}
+
 }  // namespace
 
 bool ParseOptions(int argc, const char* const* argv, Options* options) {
@@ -42,6 +138,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* options) {
   const int last = argc - 1;
   if (last >= 1) options->input = argv[last];
   bool optionsEnded = false;
+  bool ditherOff = false;
   for (int i = 1; i < last; ++i) {
     const char* arg = argv[i];
     if (!optionsEnded && std::strcmp(arg, "--") == 0) {
@@ -51,6 +148,15 @@ bool ParseOptions(int argc, const char* const* argv, Options* options) {
     if (optionsEnded || arg[0] != '-' || arg[1] == '\0') {
       support::PrintMessage(msg::kExtraInput, arg);
       return false;
+    }
+    if (arg[1] == '-') {
+      const int parsed = ParseConversionOption(arg, &i, last, argv, &options->conversion, &ditherOff);
+      if (parsed < 0) return false;
+      if (parsed == 0) {
+        support::PrintMessage(msg::kUnknownOption, arg);
+        return false;
+      }
+      continue;
     }
     if (std::strcmp(arg, "-B") == 0) {
       options->background = true;
@@ -105,6 +211,8 @@ bool ParseOptions(int argc, const char* const* argv, Options* options) {
     support::PutMessage(msg::kUsage);
     return false;
   }
+  if (ditherOff) options->conversion.dither = TEXELKIT_DITHER_NONE;
+  options->conversion.size = sizeof options->conversion;
   // The palette type only means something for colour-index formats.
   options->paletteType = options->fmt == TEXELKIT_FMT_CI ? (paletteIntensity ? PaletteIntensity : PaletteColor) : 0;
   return true;

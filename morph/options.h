@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "texelkit/texelkit.h"
+
 namespace morph {
 
 struct Options {
@@ -15,6 +17,9 @@ struct Options {
   bool background = false;
   std::string output;
   std::string input;
+  // The conversion's options; all zero (ChangeType's result) unless one of
+  // the long options below is given.
+  ChangeTypeOptions conversion{};
 };
 
 // Reads argv[1..argc-1]. -f FMT (RGBA, YUV, CI, IA, I), -s BITS (4, 8, 16,
@@ -22,8 +27,11 @@ struct Options {
 // and -h H (0 to 65535), -B (a background input), -o OUT and exactly one input.
 // The input is always the last argument, even when it begins with "-"; "--"
 // ends the options, so anything between it and the last argument is one
-// input too many. Option values are taken as they are. False after printing
-// the reason (and the usage when something is missing).
+// input too many. Option values are taken as they are. The conversion options
+// are long ones: --quality fast|best, --dither none|floyd-steinberg|ordered,
+// --dither-strength F (0 to 1), --dither-alpha, --alpha-threshold N (1 to
+// 255), --transparent-index0 and --bleed. False after printing the reason
+// (and the usage when something is missing).
 bool ParseOptions(int argc, const char* const* argv, Options* options);
 
 }  // namespace morph

@@ -16,6 +16,8 @@
 int main(void) {
   DeliverHeader header = {{0}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   DELIVER* deliver;
+  DELIVER* converted;
+  ChangeTypeOptions options = {0, 0, 0, 0, 0, 0, 0, {0}};
 
   CHECK(sizeof(DeliverHeader) == 52);
   CHECK(offsetof(DeliverHeader, width) == 16);
@@ -28,6 +30,12 @@ int main(void) {
   CHECK(offsetof(DeliverHeader, tileWidth) == 42);
   CHECK(offsetof(DeliverHeader, tileRows) == 48);
   CHECK(offsetof(DELIVER, texelBytes) == 3 * sizeof(void*));
+  CHECK(sizeof(ChangeTypeOptions) == 64);
+  CHECK(offsetof(ChangeTypeOptions, quality) == 4);
+  CHECK(offsetof(ChangeTypeOptions, alphaThreshold) == 7);
+  CHECK(offsetof(ChangeTypeOptions, ditherStrength) == 8);
+  CHECK(offsetof(ChangeTypeOptions, flags) == 10);
+  CHECK(offsetof(ChangeTypeOptions, reserved) == 12);
 
   CHECK(GetFmtSiz(TEXELKIT_FMT_CI, TEXELKIT_SIZ_4, PaletteIntensity) == CI4_IA);
   CHECK(IsFmtSizUsable(TEXELKIT_FMT_YUV, TEXELKIT_SIZ_16) == 1);
@@ -43,6 +51,15 @@ int main(void) {
   CHECK(deliver->header->pitch == 16 && deliver->texelBytes == 256 && deliver->palette != NULL);
   CHECK(IsDeliverUsable(deliver) == 1);
   CHECK(GetFmtSizFromDeliver(deliver) == CI8_RGBA);
+
+  options.size = sizeof options;
+  options.quality = TEXELKIT_QUALITY_REFINED;
+  options.dither = TEXELKIT_DITHER_DIFFUSION;
+  options.flags = TEXELKIT_OPTION_TRANSPARENT_INDEX0;
+  CHECK(IsChangeTypeOptionsUsable(&options) == 1);
+  converted = ChangeTypeWithOptions(deliver, CI4_RGBA, &options);
+  CHECK(converted != NULL && GetFmtSizFromDeliver(converted) == CI4_RGBA);
+  DeleteDeliver(converted);
   DeleteDeliver(deliver);
   DeleteDeliver(NULL);
   return 0;

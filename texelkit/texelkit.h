@@ -146,6 +146,58 @@ TEXELKIT_API DELIVER* CreateDeliver(DeliverHeader header);
  * (its messages printed). The caller releases the result with DeleteDeliver. */
 TEXELKIT_API DELIVER* ChangeType(const DELIVER* deliver, unsigned type);
 
+/* Options of ChangeTypeWithOptions. Every field at zero means "as
+ * ChangeType": a record of all zeros (or a null pointer) gives exactly
+ * ChangeType's bytes. Set `size` to sizeof(ChangeTypeOptions); fields that
+ * end beyond `size` count as zero, so a caller built against an older, shorter
+ * record keeps working. Bytes past the fields this library knows, up to
+ * `size`, must be zero, and so must `reserved` (room for later fields). */
+typedef struct ChangeTypeOptions {
+  uint32_t size;           /* bytes of the record the caller fills; 0: all defaults */
+  uint8_t quality;         /* TEXELKIT_QUALITY_* */
+  uint8_t refineRounds;    /* refinement rounds of a refined palette; 0: 8 */
+  uint8_t dither;          /* TEXELKIT_DITHER_* */
+  uint8_t alphaThreshold;  /* 1-bit alpha: opaque at or above it; 0: 128 (ChangeType's rule) */
+  uint16_t ditherStrength; /* 1..256 in 1/256 steps; 0: 256 (full strength) */
+  uint16_t flags;          /* TEXELKIT_OPTION_* bits */
+  uint32_t reserved[13];   /* zero */
+} ChangeTypeOptions;
+
+/* ChangeTypeOptions.quality: PLAIN keeps ChangeType's palettes and rounding;
+ * REFINED builds palettes by a squared-error median cut refined with k-means
+ * and finished in the entry precision, and rounds direct types to nearest. */
+enum { TEXELKIT_QUALITY_PLAIN = 0, TEXELKIT_QUALITY_REFINED = 1 };
+
+/* ChangeTypeOptions.dither: error diffusion (Floyd-Steinberg, serpentine)
+ * or an 8x8 ordered (Bayer) pattern. Applies to RGBA5551, IA31, IA44, I4 and
+ * the four colour-index types. */
+enum { TEXELKIT_DITHER_NONE = 0, TEXELKIT_DITHER_DIFFUSION = 1, TEXELKIT_DITHER_ORDERED = 2 };
+
+/* Transparent texels: alpha below alphaThreshold for the types with 1-bit
+ * alpha (RGBA5551, IA31, CI4_RGBA, CI8_RGBA). Where alpha has more bits, a
+ * threshold that is set turns alpha below it to 0, and by default only alpha
+ * 0 counts as transparent. */
+
+/* ChangeTypeOptions.flags. DITHER_ALPHA: alpha is dithered too (else it is
+ * thresholded or rounded). TRANSPARENT_INDEX0: a refined palette's shared
+ * transparent entry is entry 0 (else it follows the others). BLEED:
+ * transparent texels take the colours of their nearest opaque neighbours,
+ * opaque texels unchanged. */
+#define TEXELKIT_OPTION_DITHER_ALPHA 0x0001u
+#define TEXELKIT_OPTION_TRANSPARENT_INDEX0 0x0002u
+#define TEXELKIT_OPTION_BLEED 0x0004u
+
+/* 1 when the options can be used (null counts as all defaults), else 0.
+ * Prints nothing. */
+TEXELKIT_API int IsChangeTypeOptionsUsable(const ChangeTypeOptions* options);
+
+/* ChangeType with options: a new plain container (layout 2, no mipmaps) of
+ * `type`, the source unchanged. With default options the result is byte for
+ * byte ChangeType's, with the same nulls and messages. Null, after printing
+ * why, when the options are not usable; otherwise null as ChangeType. The
+ * caller releases the result with DeleteDeliver. */
+TEXELKIT_API DELIVER* ChangeTypeWithOptions(const DELIVER* deliver, unsigned type, const ChangeTypeOptions* options);
+
 #ifdef __cplusplus
 }
 #endif

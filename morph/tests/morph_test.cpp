@@ -138,8 +138,9 @@ TEST(MorphInfoOptions, HelpListsEveryOptionAfterTheUsageAndVersionIsOneLine) {
   PrintHelp();
   const std::string help = capture.Finish();
   EXPECT_EQ(help.rfind(msg::kUsage.bytes(), 0), 0u) << help;
-  for (const char* option : {"\n  -f FMT ", "\n  -s BITS ", "\n  -t C|I ", "\n  -w W ", "\n  -h H ", "\n  -B ",
-                             "\n  -o OUT ", "\n  -- ", "\n  --help ", "\n  --version "}) {
+  for (const char* option :
+       {"\n  -f FMT ", "\n  -s BITS ", "\n  -t C|I ", "\n  -w W ", "\n  -h H ", "\n  -B ", "\n  -o OUT ", "\n  -- ",
+        "\n  --quality ", "\n  --bleed ", "\n  --help ", "\n  --version "}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(help.back(), '\n');
@@ -150,6 +151,73 @@ TEST(MorphInfoOptions, HelpListsEveryOptionAfterTheUsageAndVersionIsOneLine) {
   EXPECT_EQ(version.rfind("morph ", 0), 0u);
   EXPECT_EQ(version.find_first_not_of("0123456789.", 6), version.size() - 1) << version;
   EXPECT_EQ(version.back(), '\n');
+}
+
+// The conversion's long options fill the record; without them it is all
+// zero but its size, which gives ChangeType's result.
+TEST(MorphOptions, ConversionOptionsFillTheRecord) {
+  std::string out;
+  Options plain;
+  ASSERT_TRUE(Parse({"-f", "CI", "-s", "8", "-o", "k.rpz", "x.png"}, &plain, &out));
+  ChangeTypeOptions zeros{};
+  zeros.size = sizeof zeros;
+  EXPECT_EQ(std::memcmp(&plain.conversion, &zeros, sizeof zeros), 0);
+
+  Options o;
+  ASSERT_TRUE(
+      Parse({"--quality", "best", "--dither", "ordered", "--dither-strength", "0.5", "--alpha-threshold", "7",
+             "--dither-alpha", "--transparent-index0", "--bleed", "-f", "CI", "-s", "8", "-o", "k.rpz", "x.png"},
+            &o, &out));
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(o.conversion.quality, TEXELKIT_QUALITY_REFINED);
+  EXPECT_EQ(o.conversion.dither, TEXELKIT_DITHER_ORDERED);
+  EXPECT_EQ(o.conversion.ditherStrength, 128);
+  EXPECT_EQ(o.conversion.alphaThreshold, 7);
+  EXPECT_EQ(o.conversion.flags,
+            TEXELKIT_OPTION_DITHER_ALPHA | TEXELKIT_OPTION_TRANSPARENT_INDEX0 | TEXELKIT_OPTION_BLEED);
+  EXPECT_EQ(IsChangeTypeOptionsUsable(&o.conversion), 1);
+
+  const struct {
+    const char* strength;
+    unsigned expected;
+    std::uint8_t dither;
+  } strengths[] = {{"1", 256, TEXELKIT_DITHER_DIFFUSION},  {"1.0", 256, TEXELKIT_DITHER_DIFFUSION},
+                   {".25", 64, TEXELKIT_DITHER_DIFFUSION}, {"0.999999", 256, TEXELKIT_DITHER_DIFFUSION},
+                   {"0.001", 0, TEXELKIT_DITHER_NONE},     {"0", 0, TEXELKIT_DITHER_NONE}};
+  for (const auto& s : strengths) {
+    Options d;
+    ASSERT_TRUE(Parse(
+        {"--dither", "floyd-steinberg", "--dither-strength", s.strength, "-f", "CI", "-s", "8", "-o", "k.rpz", "x.png"},
+        &d, &out))
+        << s.strength;
+    EXPECT_EQ(d.conversion.ditherStrength, s.expected) << s.strength;
+    EXPECT_EQ(d.conversion.dither, s.dither) << s.strength;
+  }
+}
+
+TEST(MorphOptions, BadConversionValuesAreNamed) {
+  const struct {
+    std::vector<const char*> args;
+    const char* message;
+  } cases[] = {
+      {{"--quality", "good", "i.png"}, "morph: unknown quality \"good\" (fast or best).\n"},
+      {{"--dither", "fs", "i.png"}, "morph: unknown dithering \"fs\" (none, floyd-steinberg or ordered).\n"},
+      {{"--dither-strength", "1.5", "i.png"}, "morph: the dither strength \"1.5\" is not a number from 0 to 1.\n"},
+      {{"--dither-strength", "-0.5", "i.png"}, "morph: the dither strength \"-0.5\" is not a number from 0 to 1.\n"},
+      {{"--dither-strength", ".", "i.png"}, "morph: the dither strength \".\" is not a number from 0 to 1.\n"},
+      {{"--dither-strength", "0.1234567", "i.png"},
+       "morph: the dither strength \"0.1234567\" is not a number from 0 to 1.\n"},
+      {{"--alpha-threshold", "0", "i.png"}, "morph: the alpha threshold \"0\" is not a number from 1 to 255.\n"},
+      {{"--alpha-threshold", "256", "i.png"}, "morph: the alpha threshold \"256\" is not a number from 1 to 255.\n"},
+      {{"--quality", "i.png"}, "morph: option --quality needs a value.\n"},
+      {{"--bleeding", "i.png"}, "morph: unknown option \"--bleeding\".\n"},
+  };
+  for (const auto& c : cases) {
+    Options o;
+    std::string out;
+    EXPECT_FALSE(Parse(c.args, &o, &out));
+    EXPECT_EQ(out, c.message);
+  }
 }
 
 TEST(MorphExtension, TextAfterTheLastDotOfTheLastComponent) {

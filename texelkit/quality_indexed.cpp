@@ -1,0 +1,291 @@
+// The colour-index targets with options: the palette (refined, or the one
+// ChangeType builds), then every texel mapped by its 8-bit value to the
+// nearest entry, dithered as asked. Transparent texels of a refined palette
+// share one entry of their own and do not weigh on the others.
+#include <cstddef>
+#include <cstdint>
+
+#include "texelkit/container.h"
+#include "texelkit/dither.h"
+#include "texelkit/nearest_search.h"
+#include "texelkit/quality_convert.h"
+#include "texelkit/refined_palette.h"
+#include "texelkit/routes.h"
+#include "texelkit/texel_access.h"
+#include "texelkit/texel_formats.h"
+#include "texelkit/work_buffer.h"
+
+namespace texelkit {
+namespace {
+
+// The swing of the ordered pattern with a palette: about the spacing of the
+// entries of a typical picture.
+constexpr int kOrderedSpread8 = 16;
+constexpr int kOrderedSpread4 = 40;
+
+// A palette as the search sees it: 8-bit values of each entry and its group
+// (1: opaque).
+template <int N>
+struct EntrySet {
+  int values[256][N];
+  std::uint8_t groups[256];
+  unsigned count;
+};
+
+// Texels at or above the threshold, counted by their cell of 5 bits per
+// channel with the sums of their 8-bit channels, and the transparent texels'
+// count and sums.
+struct ColourCell {
+  std::uint32_t count;
+  std::uint64_t sums[3];
+};
+
+// The refined colour palette of an RGBA8888 working texture: RGBA5551 words
+// into `palette`, the search's view into *set. False when storage fails.
+bool RefineColourPalette(const DELIVER& work, unsigned n, const QualitySettings& settings, std::uint16_t* palette,
+                         EntrySet<3>* set) {
+  constexpr std::size_t kCells = 1u << 15;
+  WorkBuffer<ColourCell> cells;
+  if (!cells.Allocate(kCells)) return false;
+  const std::size_t count = TexelCount(work);
+  const unsigned threshold = settings.threshold;
+  std::uint64_t clear = 0, clearSums[3] = {0, 0, 0};
+  for (std::size_t i = 0; i < count; ++i) {
+    const Rgba t = RGBA8888Layout::Unpack(Texels32::Load(work.texels, i));
+    if (t.a < threshold) {
+      ++clear;
+      clearSums[0] += t.r, clearSums[1] += t.g, clearSums[2] += t.b;
+      continue;
+    }
+    ColourCell& cell = cells[(t.r >> 3) << 10 | (t.g >> 3) << 5 | t.b >> 3];
+    ++cell.count;
+    cell.sums[0] += t.r, cell.sums[1] += t.g, cell.sums[2] += t.b;
+  }
+  unsigned used = 0;
+  for (std::size_t c = 0; c < kCells; ++c) used += cells[c].count != 0 ? 1 : 0;
+  WorkBuffer<Sample<3>> samples;
+  if (!samples.Allocate(used)) return false;
+  unsigned k = 0;
+  for (std::size_t c = 0; c < kCells; ++c) {
+    const ColourCell& cell = cells[c];
+    if (cell.count == 0) continue;
+    for (int ch = 0; ch < 3; ++ch) samples[k].c[ch] = static_cast<int>((cell.sums[ch] + cell.count / 2) / cell.count);
+    samples[k++].weight = cell.count;
+  }
+  const unsigned opaqueSlots = clear != 0 ? n - 1 : n;
+  const unsigned first = clear != 0 && settings.transparentIndex0 ? 1 : 0;
+  unsigned made = 0;
+  if (used != 0) {
+    made = RefineEntries<3>(samples.data(), used, opaqueSlots, settings.rounds, 5, set->values + first);
+    if (made == 0) return false;
+  }
+  for (unsigned e = first; e < first + made; ++e) {
+    const int* v = set->values[e];
+    set->groups[e] = 1;
+    palette[e] = static_cast<std::uint16_t>(
+        RGBA5551Layout::Pack({static_cast<std::uint32_t>(v[0]) >> 3, static_cast<std::uint32_t>(v[1]) >> 3,
+                              static_cast<std::uint32_t>(v[2]) >> 3, 1}));
+  }
+  set->count = first + made;
+  if (clear != 0) {
+    // The shared transparent entry: black, or the mean of the bled colours.
+    const unsigned at = settings.transparentIndex0 ? 0 : made;
+    std::uint32_t rgb[3] = {0, 0, 0};
+    if (settings.bleed) {
+      for (int ch = 0; ch < 3; ++ch) rgb[ch] = static_cast<std::uint32_t>((clearSums[ch] + clear / 2) / clear) >> 3;
+    }
+    palette[at] = static_cast<std::uint16_t>(RGBA5551Layout::Pack({rgb[0], rgb[1], rgb[2], 0}));
+    for (int ch = 0; ch < 3; ++ch) set->values[at][ch] = static_cast<int>(Widen<5, 8>(rgb[ch]));
+    set->groups[at] = 0;
+    set->count = made + 1;
+  }
+  return true;
+}
+
+// The refined intensity palette of an IA88 working texture.
+bool RefineIntensityPalette(const DELIVER& work, unsigned n, const QualitySettings& settings, std::uint16_t* palette,
+                            EntrySet<2>* set) {
+  WorkBuffer<std::uint32_t> cells;
+  if (!cells.Allocate(65536)) return false;
+  const std::size_t count = TexelCount(work);
+  const unsigned threshold = settings.WideAlphaThreshold();
+  std::uint64_t clear = 0, clearSum = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t word = Texels16::Load(work.texels, i);
+    const IntensityAlpha t = IA88Layout::Unpack(word);
+    if (t.a < threshold) {
+      ++clear;
+      clearSum += t.i;
+      continue;
+    }
+    ++cells[word];
+  }
+  unsigned used = 0;
+  for (std::size_t c = 0; c < 65536; ++c) used += cells[c] != 0 ? 1 : 0;
+  WorkBuffer<Sample<2>> samples;
+  if (!samples.Allocate(used)) return false;
+  unsigned k = 0;
+  for (std::uint32_t c = 0; c < 65536; ++c) {
+    if (cells[c] == 0) continue;
+    const IntensityAlpha t = IA88Layout::Unpack(c);
+    samples[k].c[0] = static_cast<int>(t.i);
+    samples[k].c[1] = static_cast<int>(t.a);
+    samples[k++].weight = cells[c];
+  }
+  const unsigned opaqueSlots = clear != 0 ? n - 1 : n;
+  const unsigned first = clear != 0 && settings.transparentIndex0 ? 1 : 0;
+  unsigned made = 0;
+  if (used != 0) {
+    made = RefineEntries<2>(samples.data(), used, opaqueSlots, settings.rounds, 8, set->values + first);
+    if (made == 0) return false;
+  }
+  for (unsigned e = first; e < first + made; ++e) {
+    set->groups[e] = 1;
+    palette[e] = static_cast<std::uint16_t>(IA88Layout::Pack(
+        {static_cast<std::uint32_t>(set->values[e][0]), static_cast<std::uint32_t>(set->values[e][1])}));
+  }
+  set->count = first + made;
+  if (clear != 0) {
+    const unsigned at = settings.transparentIndex0 ? 0 : made;
+    const std::uint32_t i = settings.bleed ? static_cast<std::uint32_t>((clearSum + clear / 2) / clear) : 0;
+    palette[at] = static_cast<std::uint16_t>(IA88Layout::Pack({i, 0}));
+    set->values[at][0] = static_cast<int>(i);
+    set->values[at][1] = 0;
+    set->groups[at] = 0;
+    set->count = made + 1;
+  }
+  return true;
+}
+
+// The search's view of a palette ChangeType built.
+void ViewColourPalette(const std::uint16_t* palette, unsigned n, EntrySet<3>* set) {
+  for (unsigned e = 0; e < n; ++e) {
+    const Rgba v = RGBA5551Layout::Unpack(palette[e]);
+    set->values[e][0] = static_cast<int>(Widen<5, 8>(v.r));
+    set->values[e][1] = static_cast<int>(Widen<5, 8>(v.g));
+    set->values[e][2] = static_cast<int>(Widen<5, 8>(v.b));
+    set->groups[e] = static_cast<std::uint8_t>(v.a);
+  }
+  set->count = n;
+}
+
+void ViewIntensityPalette(const std::uint16_t* palette, unsigned n, EntrySet<2>* set) {
+  for (unsigned e = 0; e < n; ++e) {
+    const IntensityAlpha v = IA88Layout::Unpack(palette[e]);
+    set->values[e][0] = static_cast<int>(v.i);
+    set->values[e][1] = static_cast<int>(v.a);
+    set->groups[e] = 1;  // ChangeType's intensity palettes ignore the alpha rule
+  }
+  set->count = n;
+}
+
+// Writes one row of indices: a byte each, or two to a byte for 16 entries.
+void StoreIndices(std::uint8_t* out, std::uint32_t width, std::uint32_t y, bool nibbles, const std::uint32_t* codes) {
+  if (!nibbles) {
+    for (std::uint32_t x = 0; x < width; ++x) out[std::size_t{y} * width + x] = static_cast<std::uint8_t>(codes[x]);
+    return;
+  }
+  std::uint8_t* row = out + std::size_t{y} * NibbleRowBytes(width);
+  for (std::uint32_t x = 0; x + 1 < width; x += 2) row[x / 2] = static_cast<std::uint8_t>(codes[x] << 4 | codes[x + 1]);
+  if (width % 2 != 0) row[width / 2] = static_cast<std::uint8_t>(codes[width - 1] << 4);
+}
+
+bool MapColour(const DELIVER& work, DELIVER* result, const EntrySet<3>& set, const QualitySettings& settings,
+               bool nibbles) {
+  NearestSearch<3> search;
+  if (!search.Open(set.values, set.groups, set.count)) return false;
+  DitherPlan plan;
+  plan.kind = settings.dither;
+  plan.strength = settings.strength;
+  plan.channels = settings.ditherAlpha ? 0xFu : 0x7u;
+  const int spread = nibbles ? kOrderedSpread4 : kOrderedSpread8;
+  plan.spread[0] = plan.spread[1] = plan.spread[2] = spread;
+  plan.spread[3] = 255;
+  const std::uint32_t width = work.header->width;
+  const unsigned threshold = settings.threshold;
+  const std::uint8_t* in = work.texels;
+  std::uint8_t* out = result->texels;
+  return DitherRows<4>(
+      width, work.header->height, plan,
+      [in, width](std::uint32_t x, std::uint32_t y, int* v) {
+        const Rgba t = RGBA8888Layout::Unpack(Texels32::Load(in, std::size_t{y} * width + x));
+        v[0] = static_cast<int>(t.r), v[1] = static_cast<int>(t.g), v[2] = static_cast<int>(t.b);
+        v[3] = static_cast<int>(t.a);
+      },
+      [threshold](const int* v) { return static_cast<unsigned>(v[3]) >= threshold; },
+      [&search, threshold](const int* v, int* o) {
+        const unsigned group = static_cast<unsigned>(v[3]) >= threshold ? 1 : 0;
+        const std::uint8_t e = search.Find(v, group);
+        const int* value = search.Value(e);
+        o[0] = value[0], o[1] = value[1], o[2] = value[2];
+        o[3] = group != 0 ? 255 : 0;
+        return std::uint32_t{e};
+      },
+      [out, width, nibbles](std::uint32_t y, const std::uint32_t* codes) {
+        StoreIndices(out, width, y, nibbles, codes);
+      });
+}
+
+bool MapIntensity(const DELIVER& work, DELIVER* result, const EntrySet<2>& set, const QualitySettings& settings,
+                  bool nibbles) {
+  NearestSearch<2> search;
+  if (!search.Open(set.values, set.groups, set.count)) return false;
+  DitherPlan plan;
+  plan.kind = settings.dither;
+  plan.strength = settings.strength;
+  plan.channels = settings.ditherAlpha ? 0x3u : 0x1u;
+  plan.spread[0] = plan.spread[1] = nibbles ? kOrderedSpread4 : kOrderedSpread8;
+  const std::uint32_t width = work.header->width;
+  const unsigned threshold = settings.WideAlphaThreshold();
+  const std::uint8_t* in = work.texels;
+  std::uint8_t* out = result->texels;
+  return DitherRows<2>(
+      width, work.header->height, plan,
+      [in, width](std::uint32_t x, std::uint32_t y, int* v) {
+        const IntensityAlpha t = IA88Layout::Unpack(Texels16::Load(in, std::size_t{y} * width + x));
+        v[0] = static_cast<int>(t.i), v[1] = static_cast<int>(t.a);
+      },
+      [threshold](const int* v) { return static_cast<unsigned>(v[1]) >= threshold; },
+      [&search, threshold](const int* v, int* o) {
+        const unsigned group = static_cast<unsigned>(v[1]) >= threshold ? 1 : 0;
+        const std::uint8_t e = search.Find(v, group);
+        o[0] = search.Value(e)[0], o[1] = search.Value(e)[1];
+        return std::uint32_t{e};
+      },
+      [out, width, nibbles](std::uint32_t y, const std::uint32_t* codes) {
+        StoreIndices(out, width, y, nibbles, codes);
+      });
+}
+
+}  // namespace
+
+DELIVER* QuantiseIndexed(const DELIVER* work, TexelType target, const QualitySettings& settings) {
+  const bool colour = target == CI4_RGBA || target == CI8_RGBA;
+  const bool nibbles = target == CI4_RGBA || target == CI4_IA;
+  const unsigned n = nibbles ? 16 : 256;
+  // The plain palette is ChangeType's own, with its indices replaced below.
+  DELIVER* result = settings.refined ? DeriveDeliver(work, target) : RouteToType(work, target);
+  if (result == nullptr) return nullptr;
+  bool done;
+  if (colour) {
+    EntrySet<3> set{};
+    done = settings.refined ? RefineColourPalette(*work, n, settings, result->palette, &set)
+                            : (ViewColourPalette(result->palette, n, &set), true);
+    done = done && MapColour(*work, result, set, settings, nibbles);
+  } else {
+    EntrySet<2> set{};
+    // ChangeType's intensity palettes keep no alpha rule: translucent texels
+    // map to their nearest entry like any other.
+    done = settings.refined ? RefineIntensityPalette(*work, n, settings, result->palette, &set)
+                            : (ViewIntensityPalette(result->palette, n, &set), true);
+    done = done && MapIntensity(*work, result, set, settings, nibbles);
+  }
+  if (!done) {
+    ReportCannotMake(target);
+    DeleteDeliver(result);
+    return nullptr;
+  }
+  return result;
+}
+
+}  // namespace texelkit
