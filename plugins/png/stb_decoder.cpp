@@ -9,8 +9,8 @@
 //  - a critical chunk's CRC is checked and fatal; a tRNS with a bad CRC, a
 //    wrong length, a second one or one before the palette it needs is
 //    ignored, and a tRNS before the PLTE of a colour image is cancelled;
-//  - sides up to 1,000,000, chunks up to 8,000,000 bytes (IDAT up to what
-//    the image can need), a palette trimmed to what the bit depth indexes;
+//  - sides up to 1,000,000, chunk lengths up to 2^31 - 1 (and no other
+//    limit), a palette trimmed to what the bit depth indexes;
 //  - chunks after the image data are never read: the IDATs are taken until
 //    the zlib stream has what it needs, a later broken chunk only counting
 //    when the stream needed it.
@@ -33,7 +33,6 @@ namespace {
 
 constexpr std::uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 constexpr std::uint32_t kMaxSide = 1000000;
-constexpr std::uint32_t kMaxChunkBytes = 8000000;
 constexpr std::uint32_t kMaxLength = 0x7FFFFFFF;
 constexpr int kMaxPaletteEntries = 256;
 
@@ -121,7 +120,7 @@ class GrowingBytes {
   // Room for `more` bytes after the current ones; false when memory is short.
   std::uint8_t* Extend(std::size_t more) {
     if (more > SIZE_MAX - size_) return nullptr;
-    if (size_ + more > capacity_) {
+    if (size_ + more > capacity_ || data_ == nullptr) {
       std::size_t capacity = capacity_ < 4096 ? 4096 : capacity_;
       while (capacity < size_ + more) capacity = capacity > SIZE_MAX / 2 ? SIZE_MAX : capacity * 2;
       auto* grown = static_cast<std::uint8_t*>(std::realloc(data_, capacity));
@@ -160,7 +159,6 @@ class StbPngDecoder {
   bool ReadChunkHeader(Chunk* chunk, char (&reason)[128]);
   bool ReadChunkData(const Chunk& chunk, std::uint8_t* keep, std::size_t keepBytes, bool* crcMatches);
   bool SkipChunk(const Chunk& chunk) { return source_.Skip(std::uint64_t{chunk.length} + 4); }
-  std::uint64_t IdatLimit() const;
   bool HeaderIsValid(const std::uint8_t* bytes);
   PngFailure ReadPalette(const Chunk& chunk);
   PngFailure ReadTransparency(const Chunk& chunk);
@@ -214,21 +212,6 @@ void StbPngDecoder::Say(char (&out)[128], const Chunk* chunk, const char* text) 
   out[at + length] = '\0';
 }
 
-// The largest IDAT libpng takes: what the whole image needs, filter bytes
-// and deflate's overhead included, or the usual chunk limit if larger.
-std::uint64_t StbPngDecoder::IdatLimit() const {
-  const std::uint64_t rowFactor = std::uint64_t{header_.width} * header_.Channels() * (header_.depth > 8 ? 2 : 1) + 1 +
-                                  (header_.interlaced ? 6 : 0);
-  std::uint64_t limit = kMaxLength;
-  if (header_.height <= 0xFFFFFFFFu / rowFactor) {
-    limit = header_.height * rowFactor;
-    const std::uint64_t cappedFactor = rowFactor > 32566 ? 32566 : rowFactor;
-    limit += 6 + 5 * (limit / cappedFactor + 1);
-    if (limit > kMaxLength) limit = kMaxLength;
-  }
-  return limit > kMaxChunkBytes ? limit : kMaxChunkBytes;
-}
-
 bool StbPngDecoder::ReadChunkHeader(Chunk* chunk, char (&reason)[128]) {
   std::uint8_t bytes[8];
   if (!source_.Read(8, bytes)) return Say(reason, nullptr, kCutShort), false;
@@ -239,8 +222,6 @@ bool StbPngDecoder::ReadChunkHeader(Chunk* chunk, char (&reason)[128]) {
   for (std::uint8_t c : chunk->name) {
     if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return Say(reason, chunk, "invalid chunk type"), false;
   }
-  const std::uint64_t limit = chunk->type == kIDAT ? IdatLimit() : kMaxChunkBytes;
-  if (chunk->length > limit) return Say(reason, chunk, "chunk data is too large"), false;
   return true;
 }
 
@@ -529,11 +510,15 @@ PngFailure StbPngDecoder::DecodeImageData() {
   if (inflated.outcome == InflateResult::kBroken) return fault(&kIdatChunk, inflated.reason);
   if (inflated.outcome == InflateResult::kEnded) {
     if (inflated.produced < rawBytes) return Broken(nullptr, "Not enough image data");
-    // Data beyond the image is not looked at, its checksum included.
-    if (inflated.produced == rawBytes &&
-        (inflated.checksumAt > dataBytes || dataBytes - inflated.checksumAt < 4 ||
-         BigEndian32(data + inflated.checksumAt) != Adler32(raw.data(), inflated.produced))) {
-      return fault(&kIdatChunk, "incorrect data check");
+    // Data beyond the image is not looked at, its checksum included; a
+    // stream cut before its checksum needed more than the IDATs held.
+    if (inflated.produced == rawBytes) {
+      if (inflated.checksumAt > dataBytes || dataBytes - inflated.checksumAt < 4) {
+        return fault(nullptr, "Not enough image data");
+      }
+      if (BigEndian32(data + inflated.checksumAt) != Adler32(raw.data(), inflated.produced)) {
+        return Broken(&kIdatChunk, "incorrect data check");
+      }
     }
   }
 
