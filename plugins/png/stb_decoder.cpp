@@ -35,6 +35,7 @@ constexpr std::uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 constexpr std::uint32_t kMaxSide = 1000000;
 constexpr std::uint32_t kMaxLength = 0x7FFFFFFF;
 constexpr int kMaxPaletteEntries = 256;
+constexpr std::uint64_t kDeflateMostPerByte = 1032;
 
 constexpr std::uint32_t ChunkType(const char (&name)[5]) {
   return std::uint32_t{static_cast<std::uint8_t>(name[0])} << 24 |
@@ -488,12 +489,6 @@ PngFailure StbPngDecoder::DecodeImageData() {
     const std::uint32_t h = PassSide(header_.height, passes[p].y0, passes[p].dy);
     if (w != 0 && h != 0) rawBytes += std::uint64_t{h} * (1 + (std::uint64_t{w} * bits + 7) / 8);
   }
-  // The inflate counts in int: larger images (16-bit colour near the pixel
-  // cap) are more than this decoder holds.
-  if (rawBytes > std::uint64_t{INT_MAX} - kInflateSlack) return PngFailure::kNoMemory;
-  Buffer raw;
-  if (!raw.Allocate(static_cast<std::size_t>(rawBytes) + kInflateSlack)) return PngFailure::kNoMemory;
-
   // A fault met while the stream still needed data is the chunk's that
   // stopped the IDATs, when one did.
   const auto fault = [this](const Chunk* chunk, const char* text) {
@@ -506,6 +501,15 @@ PngFailure StbPngDecoder::DecodeImageData() {
   const std::uint8_t* data = imageData_.data();
   const std::size_t dataBytes = imageData_.size();
   if (dataBytes > 0 && (data[0] >> 4) > 7) return Broken(&kIdatChunk, "invalid window size (libpng)");
+  // Deflate makes at most 1032 bytes of each byte it reads (a 258-byte copy
+  // in two bits): data that cannot fill the image gets no buffer for it.
+  if (rawBytes / kDeflateMostPerByte > dataBytes) return fault(nullptr, "Not enough image data");
+  // The inflate counts in int: larger images (16-bit colour near the pixel
+  // cap) are more than this decoder holds.
+  if (rawBytes > std::uint64_t{INT_MAX} - kInflateSlack) return PngFailure::kNoMemory;
+  Buffer raw;
+  if (!raw.Allocate(static_cast<std::size_t>(rawBytes) + kInflateSlack)) return PngFailure::kNoMemory;
+
   const InflateResult inflated = InflateZlib(data, dataBytes, raw.data(), raw.size());
   if (inflated.outcome == InflateResult::kBroken) return fault(&kIdatChunk, inflated.reason);
   if (inflated.outcome == InflateResult::kEnded) {

@@ -206,6 +206,7 @@ def edges(rng):
     cmf = 0x88  # a 64 KiB window, more than zlib allows
     flg = (31 - (cmf * 256) % 31) % 31
     f["edge-window-too-large.png"] = head + idats(bytes([cmf, flg]) + stream[2:]) + end
+    f["edge-large-image-little-data.png"] = SIGNATURE + ihdr(3000, 3000, 8, 6, 0) + idats(zlib.compress(bytes(99))) + end
     f["edge-huge-chunk-length.png"] = head + struct.pack(">I", 0x7FFFFFF0) + b"tEXt" + bytes(20)
     return f
 
