@@ -165,6 +165,7 @@ class StbPngDecoder {
   PngFailure ReadTransparency(const Chunk& chunk);
   PngFailure StartImage(const Chunk& firstIdat);
   void CollectImageData(Chunk chunk);
+  bool SamePiece(std::size_t a, std::size_t b) const;
   PngFailure DecodeImageData();
   void PutRow(const std::uint8_t* row, const Pass& pass, std::uint32_t passRow, std::uint32_t passWidth);
 
@@ -184,7 +185,8 @@ class StbPngDecoder {
   Buffer indices_;                  // CI4 only: one index byte per pixel
   std::uint8_t* pixels_ = nullptr;  // RGBA bytes, or index bytes `width` a row
   GrowingBytes imageData_;
-  char pending_[128] = {};  // why the IDATs stopped, should the stream need more
+  GrowingBytes chunkStarts_;  // where each IDAT's data begins in imageData_, as size_t
+  char pending_[128] = {};    // why the IDATs stopped, should the stream need more
   char reason_[128] = {};
 };
 
@@ -389,41 +391,70 @@ void StbPngDecoder::CollectImageData(Chunk chunk) {
       imageData_.Shrink(before);
       return Say(pending_, &chunk, "CRC error");
     }
+    std::uint8_t* start = chunkStarts_.Extend(sizeof before);
+    if (start == nullptr) return Say(pending_, nullptr, "out of memory");
+    std::memcpy(start, &before, sizeof before);
     if (!ReadChunkHeader(&chunk, pending_)) return;
     if (chunk.type != kIDAT) return Say(pending_, nullptr, "Not enough image data");
   }
 }
 
+// Whether offsets `a` <= `b` of the image data fall in one piece as libpng
+// reads it: each IDAT's data in turns of 8192 bytes from its start.
+bool StbPngDecoder::SamePiece(std::size_t a, std::size_t b) const {
+  constexpr std::size_t kPiece = 8192;
+  std::size_t chunkStart = 0;
+  for (std::size_t i = 0; i + sizeof chunkStart <= chunkStarts_.size(); i += sizeof chunkStart) {
+    std::size_t start;
+    std::memcpy(&start, chunkStarts_.data() + i, sizeof start);
+    if (start > a) {
+      if (start <= b) return false;  // b lies in a later chunk
+      break;
+    }
+    chunkStart = start;
+  }
+  return (a - chunkStart) / kPiece == (b - chunkStart) / kPiece;
+}
+
 // Undoes one row's filter in place; `prior` is the row above in the same
 // pass (none for the first), `step` the bytes of a pixel (at least one).
 void Unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prior, std::size_t count, std::size_t step) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const int left = i >= step ? row[i - step] : 0;
-    const int up = prior != nullptr ? prior[i] : 0;
-    const int upLeft = prior != nullptr && i >= step ? prior[i - step] : 0;
-    int predicted = 0;
-    switch (filter) {
-      case 1:
-        predicted = left;
-        break;
-      case 2:
-        predicted = up;
-        break;
-      case 3:
-        predicted = (left + up) >> 1;
-        break;
-      case 4: {
-        const int p = left + up - upLeft;
-        const int toLeft = p > left ? p - left : left - p;
-        const int toUp = p > up ? p - up : up - p;
-        const int toUpLeft = p > upLeft ? p - upLeft : upLeft - p;
-        predicted = toLeft <= toUp && toLeft <= toUpLeft ? left : toUp <= toUpLeft ? up : upLeft;
+  const std::size_t first = step < count ? step : count;  // bytes with no pixel to their left
+  switch (filter) {
+    case 1:
+      for (std::size_t i = step; i < count; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - step]);
+      break;
+    case 2:
+      if (prior == nullptr) break;
+      for (std::size_t i = 0; i < count; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prior[i]);
+      break;
+    case 3:
+      if (prior == nullptr) {
+        for (std::size_t i = step; i < count; ++i) row[i] = static_cast<std::uint8_t>(row[i] + (row[i - step] >> 1));
         break;
       }
-      default:
+      for (std::size_t i = 0; i < first; ++i) row[i] = static_cast<std::uint8_t>(row[i] + (prior[i] >> 1));
+      for (std::size_t i = step; i < count; ++i) {
+        row[i] = static_cast<std::uint8_t>(row[i] + ((row[i - step] + prior[i]) >> 1));
+      }
+      break;
+    case 4:
+      if (prior == nullptr) {  // the predictor is then the pixel to the left
+        for (std::size_t i = step; i < count; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - step]);
         break;
-    }
-    row[i] = static_cast<std::uint8_t>(row[i] + predicted);
+      }
+      for (std::size_t i = 0; i < first; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prior[i]);
+      for (std::size_t i = step; i < count; ++i) {
+        const int left = row[i - step], up = prior[i], upLeft = prior[i - step];
+        const int toLeft = up > upLeft ? up - upLeft : upLeft - up;  // |p - left| with p = left + up - upLeft
+        const int toUp = left > upLeft ? left - upLeft : upLeft - left;
+        const int toUpLeft = left + up > 2 * upLeft ? left + up - 2 * upLeft : 2 * upLeft - left - up;
+        const int predicted = toLeft <= toUp && toLeft <= toUpLeft ? left : toUp <= toUpLeft ? up : upLeft;
+        row[i] = static_cast<std::uint8_t>(row[i] + predicted);
+      }
+      break;
+    default:
+      break;
   }
 }
 
@@ -445,6 +476,17 @@ void StbPngDecoder::PutRow(const std::uint8_t* row, const Pass& pass, std::uint3
     return static_cast<std::uint8_t>(depth == 16 ? s >> 8 : depth < 8 ? s * (255 / mask) : s);
   };
   const auto keyed = [this, mask](std::uint32_t s, int channel) { return s == (key_[channel] & mask); };
+  if (depth == 8 && (header_.colourType == kRgba || (header_.colourType == kRgb && !keyActive_))) {
+    const unsigned channels = header_.Channels();
+    for (std::uint32_t i = 0; i < passWidth; ++i, row += channels) {
+      std::uint8_t* p = pixels_ + 4 * (y * header_.width + pass.x0 + std::size_t{i} * pass.dx);
+      p[0] = row[0];
+      p[1] = row[1];
+      p[2] = row[2];
+      p[3] = channels == 4 ? row[3] : 0xFF;
+    }
+    return;
+  }
   for (std::uint32_t i = 0; i < passWidth; ++i) {
     const std::size_t at = y * header_.width + pass.x0 + std::size_t{i} * pass.dx;
     std::uint8_t* p = pixels_ + 4 * at;
@@ -520,7 +562,12 @@ PngFailure StbPngDecoder::DecodeImageData() {
       if (inflated.checksumAt > dataBytes || dataBytes - inflated.checksumAt < 4) {
         return fault(nullptr, "Not enough image data");
       }
-      if (BigEndian32(data + inflated.checksumAt) != Adler32(raw.data(), inflated.produced)) {
+      // libpng checks it while reading rows, fatally, only when the last
+      // deflate byte and the checksum came in one piece; a checksum in a
+      // later piece is checked after the rows, and a mismatch only warned
+      // of.
+      if (BigEndian32(data + inflated.checksumAt) != Adler32(raw.data(), inflated.produced) &&
+          (inflated.checksumAt == 0 || SamePiece(inflated.checksumAt - 1, inflated.checksumAt + 3))) {
         return Broken(&kIdatChunk, "incorrect data check");
       }
     }

@@ -190,6 +190,9 @@ def edges(rng):
     bad_adler = bytearray(stream)
     bad_adler[-1] ^= 0x55
     f["edge-bad-adler.png"] = head + idats(bytes(bad_adler)) + end
+    # Read: libpng checks a checksum in an IDAT of its own only after the
+    # rows, and only warns of a mismatch there.
+    f["edge-bad-adler-own-idat.png"] = head + chunk(b"IDAT", bytes(bad_adler[:-4])) + chunk(b"IDAT", bytes(bad_adler[-4:])) + end
     f["edge-cut-in-idat.png"] = (head + idats(stream, 1))[:-9]
     f["edge-no-idat.png"] = head + end
     f["edge-bad-filter.png"] = head + idats(zlib.compress(b"\5" + raw[1:], 9)) + end
