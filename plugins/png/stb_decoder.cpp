@@ -165,7 +165,7 @@ class StbPngDecoder {
   PngFailure ReadTransparency(const Chunk& chunk);
   PngFailure StartImage(const Chunk& firstIdat);
   void CollectImageData(Chunk chunk);
-  bool SamePiece(std::size_t a, std::size_t b) const;
+  std::size_t PieceEnd(std::size_t offset) const;
   PngFailure DecodeImageData();
   void PutRow(const std::uint8_t* row, const Pass& pass, std::uint32_t passRow, std::uint32_t passWidth);
 
@@ -399,21 +399,22 @@ void StbPngDecoder::CollectImageData(Chunk chunk) {
   }
 }
 
-// Whether offsets `a` <= `b` of the image data fall in one piece as libpng
-// reads it: each IDAT's data in turns of 8192 bytes from its start.
-bool StbPngDecoder::SamePiece(std::size_t a, std::size_t b) const {
+// The end of the piece of image data that holds `offset`, as libpng reads
+// the data: each IDAT's in turns of 8192 bytes from its start.
+std::size_t StbPngDecoder::PieceEnd(std::size_t offset) const {
   constexpr std::size_t kPiece = 8192;
-  std::size_t chunkStart = 0;
+  std::size_t chunkStart = 0, chunkEnd = imageData_.size();
   for (std::size_t i = 0; i + sizeof chunkStart <= chunkStarts_.size(); i += sizeof chunkStart) {
     std::size_t start;
     std::memcpy(&start, chunkStarts_.data() + i, sizeof start);
-    if (start > a) {
-      if (start <= b) return false;  // b lies in a later chunk
+    if (start > offset) {
+      chunkEnd = start;
       break;
     }
     chunkStart = start;
   }
-  return (a - chunkStart) / kPiece == (b - chunkStart) / kPiece;
+  const std::size_t end = chunkStart + ((offset - chunkStart) / kPiece + 1) * kPiece;
+  return end < chunkEnd ? end : chunkEnd;
 }
 
 // Undoes one row's filter in place; `prior` is the row above in the same
@@ -556,19 +557,22 @@ PngFailure StbPngDecoder::DecodeImageData() {
   if (inflated.outcome == InflateResult::kBroken) return fault(&kIdatChunk, inflated.reason);
   if (inflated.outcome == InflateResult::kEnded) {
     if (inflated.produced < rawBytes) return Broken(nullptr, "Not enough image data");
-    // Data beyond the image is not looked at, its checksum included; a
-    // stream cut before its checksum needed more than the IDATs held.
+    // libpng reads the IDAT data in pieces (8192 bytes of one chunk) and
+    // stops once the rows are complete, its inflate having taken what the
+    // piece that completed them holds: a checksum that ends in that piece is
+    // compared, fatally; otherwise one more piece must be there, and a
+    // mismatch is only warned of. The last deflate byte stands for where
+    // the rows were completed.
     if (inflated.produced == rawBytes) {
-      if (inflated.checksumAt > dataBytes || dataBytes - inflated.checksumAt < 4) {
+      const std::size_t last = inflated.checksumAt > 0 ? inflated.checksumAt - 1 : 0;
+      const std::size_t checksumEnd = inflated.checksumAt + 3;
+      const std::size_t pieceEnd = PieceEnd(last);
+      if (checksumEnd < pieceEnd && checksumEnd < dataBytes) {
+        if (BigEndian32(data + inflated.checksumAt) != Adler32(raw.data(), inflated.produced)) {
+          return Broken(&kIdatChunk, "incorrect data check");
+        }
+      } else if (pieceEnd >= dataBytes) {
         return fault(nullptr, "Not enough image data");
-      }
-      // libpng checks it while reading rows, fatally, only when the last
-      // deflate byte and the checksum came in one piece; a checksum in a
-      // later piece is checked after the rows, and a mismatch only warned
-      // of.
-      if (BigEndian32(data + inflated.checksumAt) != Adler32(raw.data(), inflated.produced) &&
-          (inflated.checksumAt == 0 || SamePiece(inflated.checksumAt - 1, inflated.checksumAt + 3))) {
-        return Broken(&kIdatChunk, "incorrect data check");
       }
     }
   }
