@@ -5,6 +5,9 @@ PACKAGES := cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libbenchmar
             pkg-config clang-format
 # ISA-L: the fast deflate of the PNG writer on Linux (zlib is used without it).
 PACKAGES += libisal-dev
+# stb_image.h: the PNG decoder of the Windows builds, also built natively for
+# its tests and fuzz target.
+PACKAGES += libstb-dev
 # Only the benchmarks need these: the quantizer they compare with, the timer of
 # bench/glance_photo.sh and the image metrics of bench/quality_compare.py.
 BENCH_PACKAGES := pngquant time python3-pil python3-numpy python3-skimage
@@ -16,6 +19,8 @@ WINDOWS_PACKAGES := g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix g++-mingw-w6
 # built with dpkg-shlibdeps and checked with lintian.
 INSTALL_PACKAGES := groff-base man-db
 PACKAGE_PACKAGES := dpkg-dev lintian
+# oxPNG.dll decodes with stb_image.h: Debian has no libpng for mingw.
+WINDOWS_PACKAGES += libstb-dev
 SOURCES = $(shell git ls-files '*.c' '*.cpp' '*.h' 2>/dev/null)
 FUZZ_SECONDS ?= 60
 
@@ -65,14 +70,15 @@ windows: deps deps-windows
 	cmake --build --preset mingw64
 	cmake --preset mingw32
 	cmake --build --preset mingw32
-	@for dll in texelkit oxBMP oxRGB; do \
+	@for dll in texelkit oxBMP oxRGB oxPNG; do \
 	  def=plugins/common/plugin.def; [ $$dll = texelkit ] && def=texelkit/texelkit.def; \
 	  tests/check_dll_exports.sh i686-w64-mingw32-objdump build/mingw32/bin/$$dll.dll $$def || exit 1; \
 	done
 	cmake --preset asan
-	cmake --build --preset asan --target glance morph loupe oxBMP oxRGB draw_samples same_png_pixels
+	cmake --build --preset asan --target glance morph loupe oxBMP oxRGB oxPNG draw_samples same_png_pixels
 	@status=0; \
-	ctest --preset mingw64 && tests/windows_e2e.sh build/mingw64/bin build/asan/bin build/mingw64/e2e || status=$$?; \
+	ctest --preset mingw64 && tests/windows_e2e.sh build/mingw64/bin build/asan/bin build/mingw64/e2e && \
+	  tests/png_windows_compare.sh build/mingw64/bin build/asan/bin build/mingw64/png-compare || status=$$?; \
 	[ -z "$(WINESERVER)" ] || WINEPREFIX=$(CURDIR)/build/mingw64/wine $(WINESERVER) -k 2>/dev/null || true; \
 	exit $$status
 

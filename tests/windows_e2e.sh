@@ -1,8 +1,8 @@
 #!/bin/sh
 # Usage: windows_e2e.sh WINDOWS_BIN NATIVE_BIN WORK_FOLDER
 # The Windows programs end to end under wine64: draw_samples.exe draws the
-# sample images, glance.exe converts them with morph.exe (through oxBMP.dll
-# and oxRGB.dll) and shows them with loupe.exe. The same run is made with the
+# sample images, glance.exe converts them with morph.exe (through its ox*.dll
+# loaders) and shows them with loupe.exe. The same run is made with the
 # native programs of NATIVE_BIN, whose banks and previews the native
 # end-to-end test checks in depth; the Windows run must give the same sample
 # images and texture bank byte for byte, and PNG files (sample and preview) of
@@ -33,7 +33,7 @@ for image in picture.bmp picture.rgb picture.png sprite.bmp sprite.rgb backdrop.
 done
 
 # Every input format the Windows build reads, pieces, a background input.
-set -- -f CI -s 4 -w 64 -h 64 picture.bmp sprite.rgb sprite.bmp -B backdrop.bmp
+set -- -f CI -s 4 -w 64 -h 64 picture.bmp picture.png sprite.rgb sprite.bmp -B backdrop.bmp
 status=0
 (cd "$work/windows" && "$runner" "$prefix" "$windows_bin/glance.exe" "$@") >"$work/windows.log" 2>&1 || status=$?
 [ "$status" = 0 ] || { iconv -f CP932 -t UTF-8 "$work/windows.log" || cat "$work/windows.log"; fail "glance.exe ended with status $status"; }
@@ -43,7 +43,7 @@ status=0
 grep -q '^"[A-Z]:\\.*\\morph\.exe" -f CI -s 4 -t C -w 64 -h 64 -o "[A-Z]:\\.*\\kzt[0-9A-Fa-f]*\.rpz" "picture\.bmp"' \
   "$work/windows.log" || fail "no converter command line for picture.bmp in the output"
 grep -q '^loupe -o "out\.bin" "' "$work/windows.log" || fail "no viewer command line in the output"
-[ "$(grep -c 'morph' "$work/windows.log")" -ge 4 ] || fail "fewer converter runs than inputs"
+[ "$(grep -c 'morph' "$work/windows.log")" -ge 5 ] || fail "fewer converter runs than inputs"
 
 for result in out.bin out.png; do
   [ -s "$work/windows/$result" ] || fail "glance.exe made no $result"

@@ -1,5 +1,7 @@
 // The PNG plug-in: every colour type and bit depth, tRNS in its three forms,
-// interlacing, odd widths, and the failures with their exact messages.
+// interlacing, odd widths, and the failures with their exact messages. The
+// decoder cases run on both decoders, libpng's and the stb one the Windows
+// builds use.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include "plugins/common/plugin_api.h"
 #include "plugins/common/tests/temp_files.h"
 #include "plugins/common/tests/writer_hold.h"
+#include "plugins/png/png_backends.h"
 #include "plugins/png/png_decoder.h"
 #include "tests/support/stdout_capture.h"
 
@@ -69,12 +72,22 @@ struct Decoded {
   ~Decoded() { DeleteDeliver(texture); }
 };
 
-void Decode(const std::vector<std::uint8_t>& bytes, Decoded* result, std::uint64_t maxPixels = kMaxPngPixels) {
-  SpanSource source(bytes.data(), bytes.size());
-  StdoutCapture capture;
-  result->texture = DecodePng(source, "in.png", maxPixels);
-  result->output = capture.Finish();
-}
+using DecodeFunction = DELIVER* (*)(ByteSource& source, const char* path, std::uint64_t maxPixels);
+
+class PngDecoder : public ::testing::TestWithParam<DecodeFunction> {
+ protected:
+  void Decode(const std::vector<std::uint8_t>& bytes, Decoded* result, std::uint64_t maxPixels = kMaxPngPixels) {
+    SpanSource source(bytes.data(), bytes.size());
+    StdoutCapture capture;
+    result->texture = GetParam()(source, "in.png", maxPixels);
+    result->output = capture.Finish();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Decoders, PngDecoder, ::testing::Values(&DecodePngWithLibpng, &DecodePngWithStb),
+                         [](const ::testing::TestParamInfo<DecodeFunction>& param) {
+                           return param.param == &DecodePngWithLibpng ? std::string("libpng") : std::string("stb");
+                         });
 
 std::uint32_t Texel32(const DELIVER* d, std::uint32_t x, std::uint32_t y) {
   std::uint32_t t;
@@ -87,7 +100,7 @@ unsigned Nibble(const DELIVER* d, std::uint32_t x, std::uint32_t y) {
   return x % 2 == 0 ? b >> 4 : b & 0x0F;
 }
 
-TEST(PngDecoder, PaletteImagesKeepIndicesAndTakeAlphaBitsFromTrns) {
+TEST_P(PngDecoder, PaletteImagesKeepIndicesAndTakeAlphaBitsFromTrns) {
   for (int depth : {1, 2, 4, 8}) {
     SCOPED_TRACE(depth);
     PngPicture picture;
@@ -129,7 +142,7 @@ TEST(PngDecoder, PaletteImagesKeepIndicesAndTakeAlphaBitsFromTrns) {
   }
 }
 
-TEST(PngDecoder, GreyAndColourBecomeRgba8888WithTheirAlpha) {
+TEST_P(PngDecoder, GreyAndColourBecomeRgba8888WithTheirAlpha) {
   struct Case {
     const char* what;
     int colourType, bitDepth;
@@ -189,7 +202,7 @@ TEST(PngDecoder, GreyAndColourBecomeRgba8888WithTheirAlpha) {
   }
 }
 
-TEST(PngDecoder, InterlacedRowsComeOutTopFirst) {
+TEST_P(PngDecoder, InterlacedRowsComeOutTopFirst) {
   PngPicture picture;
   picture.width = 5;
   picture.height = 9;  // every Adam7 pass has pixels
@@ -226,7 +239,7 @@ TEST(PngDecoder, InterlacedRowsComeOutTopFirst) {
   EXPECT_EQ(c.texture->texels[5], 0x90);
 }
 
-TEST(PngDecoder, FailuresSayWhyAndReturnNull) {
+TEST_P(PngDecoder, FailuresSayWhyAndReturnNull) {
   PngPicture picture;
   picture.width = 4;
   picture.height = 4;
