@@ -384,16 +384,37 @@ int NextLevel(int v, int step, unsigned bits) {
   return level >= 0 && level < 32 ? static_cast<int>(Widen<5, 8>(static_cast<std::uint32_t>(level))) : -1;
 }
 
+// Lists, for each entry, the samples it is nearest or second nearest to:
+// members[start[e] .. start[e + 1]).
+void ListMembers(const TwoNearest* near, unsigned count, unsigned k, std::uint32_t* start, std::uint32_t* members) {
+  std::fill(start, start + k + 1, 0u);
+  for (unsigned i = 0; i < count; ++i) {
+    ++start[near[i].e1 + 1];
+    ++start[near[i].e2 + 1];
+  }
+  for (unsigned e = 0; e < k; ++e) start[e + 1] += start[e];
+  std::uint32_t next[256];
+  std::copy(start, start + k, next);
+  for (unsigned i = 0; i < count; ++i) {
+    members[next[near[i].e1]++] = i;
+    members[next[near[i].e2]++] = i;
+  }
+}
+
 // Entries already in their precision, polished: each tries the next level up
-// and down in each channel and keeps a change that lowers the exact error of
-// the samples to their nearest entries. As every sample knows its two
-// nearest, a trial costs one pass over the samples. Sweeps until nothing
-// changes or `sweeps` have run.
+// and down in each channel and keeps a change that lowers the error of the
+// samples to their nearest entries. Every sample knows its two nearest, so
+// a trial visits only the samples the entry is nearest or second nearest
+// to, where the change is exact; any other sample could only come closer,
+// so a kept change never raises the error. Sweeps until nothing changes or
+// `sweeps` have run. `start` has room for k + 1 counts, `members` for
+// 2 × count.
 template <int N>
 void Polish(const Sample<N>* samples, unsigned count, int (*entries)[N], unsigned k, unsigned bits, unsigned sweeps,
-            TwoNearest* near) {
+            TwoNearest* near, std::uint32_t* start, std::uint32_t* members) {
   if (k < 2) return;
   for (unsigned i = 0; i < count; ++i) FindTwoNearest<N>(samples[i].c, entries, k, &near[i]);
+  ListMembers(near, count, k, start, members);
   for (unsigned sweep = 0; sweep < sweeps; ++sweep) {
     bool changed = false;
     for (unsigned e = 0; e < k; ++e) {
@@ -404,15 +425,11 @@ void Polish(const Sample<N>* samples, unsigned count, int (*entries)[N], unsigne
           trial[c] = NextLevel(trial[c], step, bits);
           if (trial[c] < 0) continue;
           std::int64_t delta = 0;
-          for (unsigned i = 0; i < count; ++i) {
+          for (std::uint32_t m = start[e]; m < start[e + 1]; ++m) {
+            const unsigned i = members[m];
             const std::uint32_t d = SquaredDistance<N>(samples[i].c, trial);
             const TwoNearest& n = near[i];
-            std::uint32_t now = n.d1;
-            if (n.e1 == e) {
-              now = std::min(d, n.d2);
-            } else if (d < n.d1) {
-              now = d;
-            }
+            const std::uint32_t now = std::min(d, n.e1 == e ? n.d2 : n.d1);
             delta += static_cast<std::int64_t>(samples[i].weight) *
                      (static_cast<std::int64_t>(now) - static_cast<std::int64_t>(n.d1));
           }
@@ -433,6 +450,7 @@ void Polish(const Sample<N>* samples, unsigned count, int (*entries)[N], unsigne
               n.d2 = d, n.e2 = static_cast<std::uint8_t>(e);
             }
           }
+          ListMembers(near, count, k, start, members);
         }
       }
     }
@@ -487,8 +505,9 @@ unsigned RefineEntries(Sample<N>* samples, unsigned count, unsigned k, unsigned 
     }
     Settle(samples, count, owner.data(), entries, held, bits, sums.data(), 2);
     WorkBuffer<TwoNearest> near;
-    if (!near.Allocate(count)) return 0;
-    Polish(samples, count, entries, held, bits, kPolishSweeps, near.data());
+    WorkBuffer<std::uint32_t> start, members;
+    if (!near.Allocate(count) || !start.Allocate(held + 1) || !members.Allocate(std::size_t{count} * 2)) return 0;
+    Polish(samples, count, entries, held, bits, kPolishSweeps, near.data(), start.data(), members.data());
   }
   return held;
 }
