@@ -4,10 +4,12 @@ pngquant's on the same images, in one run.
 
     bench/quality_compare.py [BUILD_DIR] [--quick]   (default build/release)
 
-Images: photo-like pictures of 4096x4096 and 1024x1024 drawn by
-BUILD_DIR/bin/draw_samples --photo, and a 1024x1024 RGBA gradient whose alpha
-falls from opaque to clear. For each image and palette size (256 and 16
-entries) it runs:
+Images: photo mosaics of 4096x4096 and 1024x1024, a 4x4 grid of tiles cut
+from the photographs python3-skimage ships (astronaut, chelsea, coffee,
+motorcycle_left, hubble_deep_field, ihc, rocket, retina: each once as its
+central square and once as a closer view of its centre, resized with
+Lanczos), and a 1024x1024 RGBA gradient whose alpha falls from opaque to
+clear. For each image and palette size (256 and 16 entries) it runs:
 
 - ChangeType (the plain median cut) and ChangeTypeWithOptions with the
   refined palette, without dithering, with Floyd-Steinberg and with ordered
@@ -17,13 +19,15 @@ entries) it runs:
   whole processes from the PNG to a PNG;
 - RGBA5551 truncation, the ceiling of a palette of RGBA5551 entries.
 
-It prints wall time (ms; in one process, and as a whole process), PSNR over
-R, G and B against the 8-bit original and SSIM of both pictures' R, G and B
-blurred with a Gaussian of sigma 1.5, which rewards dithering as the eye does.
-Both measure only texels whose original alpha is at least 128: RGBA5551
-entries keep one bit of alpha, so texels below it become the transparent
-entry whatever their colour (pngquant keeps 8-bit alpha). --quick leaves out
-the 4096x4096 picture.
+It prints wall time (ms; in one process, and as a whole process), the peak
+resident size of the whole process (MiB), PSNR over R, G and B against the
+8-bit original, SSIM of both pictures' R, G and B blurred with a Gaussian of
+sigma 1.5, which rewards dithering as the eye does, and the time of the
+refined morph over pngquant --speed 10 --nofs's. PSNR and SSIM measure only
+texels whose original alpha is at least 128: RGBA5551 entries keep one bit of
+alpha, so texels below it become the transparent entry whatever their colour
+(pngquant keeps 8-bit alpha). --quick leaves out
+the 4096x4096 mosaic.
 
 Needs pngquant, python3-pil, python3-numpy and python3-skimage (make
 bench-quality installs them).
@@ -43,13 +47,19 @@ from skimage.metrics import structural_similarity
 RUNS = 3
 
 
-def wall_ms(command: list) -> float:
-    times = []
-    for _ in range(RUNS):
-        start = time.perf_counter()
-        subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
-        times.append(time.perf_counter() - start)
-    return statistics.median(times) * 1e3
+def wall_ms(command: list) -> tuple:
+    """Median wall time in ms and the largest peak resident size in MiB of
+    RUNS runs of a whole process (the peak as /usr/bin/time reports it)."""
+    times, peaks = [], []
+    with tempfile.NamedTemporaryFile(prefix="texelkit-peak-") as peak:
+        for _ in range(RUNS):
+            start = time.perf_counter()
+            subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak.name] + command, stdout=subprocess.DEVNULL,
+                           check=True)
+            times.append(time.perf_counter() - start)
+            with open(peak.name) as report:
+                peaks.append(int(report.read().split()[-1]) / 1024.0)
+    return statistics.median(times) * 1e3, max(peaks)
 
 
 def psnr(original: numpy.ndarray, result: numpy.ndarray) -> float:
@@ -74,27 +84,50 @@ def gradient(path: str, side: int) -> None:
     Image.fromarray(numpy.clip(rgba + 0.5, 0, 255).astype(numpy.uint8), "RGBA").save(path)
 
 
+PHOTO_FOLDER = "/usr/lib/python3/dist-packages/skimage/data"
+PHOTOS = ("astronaut.png", "chelsea.png", "coffee.png", "motorcycle_left.png", "hubble_deep_field.jpg", "ihc.png",
+          "rocket.jpg", "retina.jpg")
+
+
+def mosaic(path: str, side: int) -> None:
+    """A 4x4 grid of photographs, the same bytes on every run: each photo's
+    central square, then the central half of that square, each resized to a
+    tile with Lanczos."""
+    tile = side // 4
+    picture = Image.new("RGB", (side, side))
+    crops = []
+    for name in PHOTOS:
+        photo = Image.open(os.path.join(PHOTO_FOLDER, name)).convert("RGB")
+        width, height = photo.size
+        square = min(width, height)
+        for part in (square, square // 2):
+            left, top = (width - part) // 2, (height - part) // 2
+            crops.append(photo.crop((left, top, left + part, top + part)))
+    for index, crop in enumerate(crops):
+        picture.paste(crop.resize((tile, tile), Image.LANCZOS), ((index % 4) * tile, (index // 4) * tile))
+    picture.convert("RGBA").save(path)
+
+
 def main() -> int:
     args = [a for a in sys.argv[1:] if a != "--quick"]
     quick = "--quick" in sys.argv[1:]
     bin_dir = os.path.abspath(os.path.join(args[0] if args else "build/release", "bin"))
     probe = os.path.join(bin_dir, "quality_probe")
     morph = os.path.join(bin_dir, "morph")
-    for program in (probe, morph, os.path.join(bin_dir, "draw_samples")):
+    for program in (probe, morph):
         if not os.path.exists(program):
             print("%s is missing: run make release first" % program)
             return 1
     with tempfile.TemporaryDirectory(prefix="texelkit-quality-") as folder:
         images = []
         for side in ([] if quick else [4096]) + [1024]:
-            path = os.path.join(folder, "photo%d.png" % side)
-            subprocess.run([os.path.join(bin_dir, "draw_samples"), "--photo", str(side), path],
-                           stdout=subprocess.DEVNULL, check=True)
-            images.append(path)
+            images.append(os.path.join(folder, "mosaic%d.png" % side))
+            mosaic(images[-1], side)
         images.append(os.path.join(folder, "gradient1024.png"))
         gradient(images[-1], 1024)
 
-        print("%-18s %-9s %-24s %9s %9s %8s %7s" % ("image", "type", "method", "in-proc", "process", "PSNR", "SSIM"))
+        print("%-18s %-9s %-24s %9s %9s %8s %8s %7s" % ("image", "type", "method", "in-proc", "process", "peak MiB",
+                                                      "PSNR", "SSIM"))
         for path in images:
             original = numpy.asarray(Image.open(path).convert("RGBA"))
             height, width = original.shape[:2]
@@ -103,9 +136,10 @@ def main() -> int:
             name = os.path.basename(path)
 
             def report(kind, method, in_process, process, result):
-                print("%-18s %-9s %-24s %9s %9s %8.2f %7.4f" % (
-                    name, kind, method, "%.0f" % in_process if in_process else "-", "%.0f" % process if process else "-",
-                    psnr(original, result), ssim(original, result)))
+                ms, peak = process if process else (None, None)
+                print("%-18s %-9s %-24s %9s %9s %8s %8.2f %7.4f" % (
+                    name, kind, method, "%.0f" % in_process if in_process else "-", "%.0f" % ms if ms else "-",
+                    "%.0f" % peak if peak else "-", psnr(original, result), ssim(original, result)))
 
             def probe_run(kind, extra):
                 out = os.path.join(folder, "out.rgba")
@@ -137,6 +171,9 @@ def main() -> int:
                     command = ["pngquant", str(colours)] + flags + ["--force", "--output", quantised, path]
                     process = wall_ms(command)
                     report(kind, label, None, process, numpy.asarray(Image.open(quantised).convert("RGBA")))
+                    if label == "pngquant s10 nofs":
+                        print("%-18s %-9s refined / pngquant s10 nofs, whole processes: %.2fx" % (
+                            name, kind, morph_best[0] / process[0]))
     return 0
 
 

@@ -1,8 +1,10 @@
 // Palette entries that keep squared error low: a median cut that splits the
 // box of largest squared error along its principal axis, at the cut that
-// leaves the least, Lloyd (k-means) rounds over the weighted samples, and a
-// finish in the entries' own precision. Integer arithmetic only, and ties always go to the lower
-// index, so the entries are the same on every platform.
+// leaves the least, Lloyd (k-means) rounds over the weighted samples, with few
+// entries moves of the least useful entry to where error gathers, and a
+// finish in the entries' own precision that tries each entry's neighbouring
+// levels. Integer arithmetic only, and ties always go to the lower index, so
+// the entries are the same on every platform.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +21,9 @@ struct Sample {
 
 // Chooses at most k (1..256) entries for `count` ≥ 1 samples (which it
 // reorders), each channel an 8-bit value that a field of `bits` bits (5 or 8)
-// widens to. `rounds` Lloyd rounds refine the cut; two more settle the entries
-// after they are brought to their precision. Answers how many entries it
+// widens to. `rounds` Lloyd rounds refine the cut (and each relocation); two
+// more settle the entries after they are brought to their precision, and a
+// search over neighbouring levels polishes them. Answers how many entries it
 // wrote into entries[0 ..] (fewer than k only when there are fewer samples),
 // or 0 when working storage cannot be had.
 template <int N>
