@@ -16,8 +16,8 @@
 #include <utility>
 
 #include "bank/bank.h"
-#include "imageio/output_file.h"
 #include "imageio/partial_cleanup.h"
+#include "morph/emit.h"
 #include "morph/help.h"
 #include "morph/messages.h"
 #include "morph/options.h"
@@ -54,7 +54,8 @@ int Run(const morph::Options& options) {
   plugins.LoadFolder(folder);
   const std::string installed = morph::InstalledPluginFolder(folder);
   if (!installed.empty()) plugins.LoadFolder(installed);
-  const morph::PluginSet::ImageToTextureFn load = plugins.FindLoader(extension);
+  std::string loaderPath;
+  const morph::PluginSet::ImageToTextureFn load = plugins.FindLoader(extension, &loaderPath);
   if (load == nullptr) {
     if (installed.empty()) {
       support::PrintMessage(morph::msg::kNoPlugin, folder.c_str(), extension);
@@ -86,13 +87,7 @@ int Run(const morph::Options& options) {
     }
   }
 
-  imageio::OutputFile out;
-  std::string reason;
-  if (!out.Open(options.output, &reason) || !bank::WriteBank(out.stream(), bank, &reason) || !out.Commit(&reason)) {
-    support::PrintMessage(morph::msg::kCannotWrite, options.output.c_str(), reason.c_str());
-    return 1;
-  }
-  return 0;
+  return morph::WriteOutputs(options, bank, loaderPath) ? 0 : 1;
 }
 
 }  // namespace

@@ -27,6 +27,15 @@
                   "  --alpha-threshold N      alpha N (1 to 255) and above is opaque (default 128)\n" \
                   "  --transparent-index0     the shared transparent palette entry is entry 0\n" \
                   "  --bleed                  colour transparent texels from their opaque neighbours\n\n") \
+  X(kHelpEmit, "Outputs for a game build (anywhere before INPUT; without them only the bank OUT is written):\n" \
+               "  --emit raw,c,json        also write, beside OUT and named by OUT without its extension:\n" \
+               "                           raw: STEM.texels.bin and STEM.palettes.bin; c: the header STEM.h;\n" \
+               "                           json: the manifest STEM.json (a list, or the option repeated)\n" \
+               "  --endian big|little      byte order of 16- and 32-bit texels and palette entries in raw and\n" \
+               "                           C output (default big: most significant byte first)\n" \
+               "  --no-bank                write only what --emit asks for, no bank\n" \
+               "  -M FILE                  write a make dependency file: the outputs, then INPUT and the plug-in\n" \
+               "                           that read it\n\n") \
   X(kHelpInfo, "  --help     print this help (alone on the command line)\n" \
                "  --version  print the version (alone on the command line)\n") \
   X(kVersion, "morph %s\n") \
@@ -51,7 +60,13 @@
   X(kCannotRead, "morph: cannot read \"%s\".\n") \
   X(kCannotConvert, "morph: cannot convert \"%s\" to %s.\n") \
   X(kCannotCut, "morph: cannot cut \"%s\" into pieces.\n") \
-  X(kCannotWrite, "morph: cannot write \"%s\": %s.\n")
+  X(kCannotWrite, "morph: cannot write \"%s\": %s.\n") \
+  X(kBadEmitKind, "morph: unknown output kind \"%s\" (raw, c or json).\n") \
+  X(kBadEndian, "morph: unknown byte order \"%s\" (big or little).\n") \
+  X(kNothingToWrite, "morph: --no-bank needs --emit, or there is nothing to write.\n") \
+  X(kWrittenTwice, "morph: \"%s\" would be written twice; choose another OUT or -M FILE.\n") \
+  X(kOutputIsInput, "morph: \"%s\" is the input and would be overwritten.\n") \
+  X(kCannotEmit, "morph: cannot emit the textures of \"%s\": %s.\n")
 // clang-format on
 
 namespace morph::msg {

@@ -149,6 +149,10 @@ bool ParseOptions(int argc, const char* const* argv, Options* options) {
       support::PrintMessage(msg::kExtraInput, arg);
       return false;
     }
+    if (const int emitted = ParseEmitOption(arg, &i, last, argv, &options->emit); emitted != 0) {
+      if (emitted < 0) return false;
+      continue;
+    }
     if (arg[1] == '-') {
       const int parsed = ParseConversionOption(arg, &i, last, argv, &options->conversion, &ditherOff);
       if (parsed < 0) return false;
@@ -211,6 +215,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* options) {
     support::PutMessage(msg::kUsage);
     return false;
   }
+  if (!CheckEmitOptions(options->emit)) return false;
   if (ditherOff) options->conversion.dither = TEXELKIT_DITHER_NONE;
   options->conversion.size = sizeof options->conversion;
   // The palette type only means something for colour-index formats.

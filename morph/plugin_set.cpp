@@ -33,7 +33,7 @@ void PluginSet::LoadFolder(const std::string& folder) {
       platform::CloseLibrary(handle);
       continue;
     }
-    plugins_.push_back({handle, isExtension, imageToTexture});
+    plugins_.push_back({handle, isExtension, imageToTexture, path});
   }
 }
 
@@ -47,9 +47,11 @@ std::string InstalledPluginFolder(const std::string& programFolder) {
   return {};
 }
 
-PluginSet::ImageToTextureFn PluginSet::FindLoader(const char* extension) const {
+PluginSet::ImageToTextureFn PluginSet::FindLoader(const char* extension, std::string* path) const {
   for (const Plugin& plugin : plugins_) {
-    if (plugin.isExtension(extension) == 1) return plugin.imageToTexture;
+    if (plugin.isExtension(extension) != 1) continue;
+    if (path != nullptr) *path = plugin.path;
+    return plugin.imageToTexture;
   }
   return nullptr;
 }

@@ -25,8 +25,9 @@ class PluginSet {
   void LoadFolder(const std::string& folder);
 
   // The texture loader of the first plug-in whose oxIsExtension answers 1
-  // for `extension` (without its dot), or null when none does.
-  ImageToTextureFn FindLoader(const char* extension) const;
+  // for `extension` (without its dot), or null when none does; *path, when
+  // given, is set to that plug-in's file.
+  ImageToTextureFn FindLoader(const char* extension, std::string* path = nullptr) const;
 
   std::size_t size() const { return plugins_.size(); }
 
@@ -35,6 +36,7 @@ class PluginSet {
     void* handle;
     IsExtensionFn isExtension;
     ImageToTextureFn imageToTexture;
+    std::string path;
   };
   std::vector<Plugin> plugins_;
 };

@@ -18,9 +18,9 @@ reference=$(cd "$1" && pwd)
 
 # Each texel type, with pieces and a background, over every loader.
 conversions='RGBA16:-f RGBA -s 16
-RGBA32:-f RGBA -s 32 -w 48 -h 40
+RGBA32:-f RGBA -s 32 -w 48 -h 40 --emit raw,c,json --endian little
 YUV16:-f YUV -s 16
-CI4:-f CI -s 4 -w 64 -h 64
+CI4:-f CI -s 4 -w 64 -h 64 --emit raw,c,json
 CI8I:-f CI -s 8 -t I
 IA8:-f IA -s 8
 IA16:-f IA -s 16 -B

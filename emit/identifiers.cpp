@@ -1,0 +1,48 @@
+#include "emit/identifiers.h"
+
+namespace emit {
+namespace {
+
+bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::string IdentifierBase(const std::string& name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string base;
+  for (const char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_') {
+      base += ch;
+    } else if (c < 0x80) {
+      base += '_';
+    } else {
+      base += 'x';
+      base += kHex[c >> 4];
+      base += kHex[c & 15];
+    }
+  }
+  if (base.empty()) return "texture";
+  if (!IsAsciiLetter(static_cast<unsigned char>(base[0]))) base.insert(0, "t");
+  return base;
+}
+
+bool IdentifierSet::IsFree(const std::string& base) const {
+  if (taken_.count(base) != 0) return false;
+  for (const std::string& suffix : suffixes_) {
+    if (taken_.count(base + suffix) != 0) return false;
+  }
+  return true;
+}
+
+std::string IdentifierSet::Take(const std::string& name) {
+  const std::string first = IdentifierBase(name);
+  std::string base = first;
+  for (unsigned n = 2; !IsFree(base); ++n) base = first + "_" + std::to_string(n);
+  taken_.insert(base);
+  for (const std::string& suffix : suffixes_) taken_.insert(base + suffix);
+  return base;
+}
+
+}  // namespace emit

@@ -1,0 +1,168 @@
+#include "morph/emit.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "emit/c_header.h"
+#include "emit/dependencies.h"
+#include "emit/identifiers.h"
+#include "emit/manifest.h"
+#include "emit/output_paths.h"
+#include "emit/raw.h"
+#include "emit/texture_data.h"
+#include "imageio/output_file.h"
+#include "morph/messages.h"
+#include "support/console.h"
+
+namespace morph {
+namespace {
+
+// One file of the result and how its bytes are written.
+struct Output {
+  std::string path;
+  bool (*write)(std::FILE*, const void*, std::string*);
+  const void* content;
+};
+
+bool PutBytes(std::FILE* out, const std::uint8_t* bytes, std::size_t size) {
+  return size == 0 || std::fwrite(bytes, 1, size, out) == size;
+}
+
+// A write failure shows at Finish (the stream's error flag), so these answer
+// false only for what Finish cannot see.
+bool WriteText(std::FILE* out, const void* content, std::string*) {
+  const auto* text = static_cast<const std::string*>(content);
+  PutBytes(out, reinterpret_cast<const std::uint8_t*>(text->data()), text->size());
+  return true;
+}
+
+bool WriteRawTexels(std::FILE* out, const void* content, std::string*) {
+  for (const emit::TextureData& t : *static_cast<const std::vector<emit::TextureData>*>(content)) {
+    if (!PutBytes(out, t.texels.data(), t.texels.size())) break;
+  }
+  return true;
+}
+
+bool WriteRawPalettes(std::FILE* out, const void* content, std::string*) {
+  for (const emit::TextureData& t : *static_cast<const std::vector<emit::TextureData>*>(content)) {
+    if (!PutBytes(out, t.palette.data(), t.palette.size())) break;
+  }
+  return true;
+}
+
+bool WriteBankFile(std::FILE* out, const void* content, std::string* reason) {
+  return bank::WriteBank(out, *static_cast<const bank::Bank*>(content), reason);
+}
+
+// Refuses a result whose files would overwrite each other or the input.
+bool DistinctPaths(const std::vector<Output>& outputs, const std::string& dependencyFile, const std::string& input,
+                   const std::string& output) {
+  std::vector<std::string> paths;
+  for (const Output& o : outputs) paths.push_back(o.path);
+  if (!dependencyFile.empty()) paths.push_back(dependencyFile);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (paths[i] == input && paths[i] != output) {  // the bank alone is checked as it always was
+      support::PrintMessage(msg::kOutputIsInput, paths[i].c_str());
+      return false;
+    }
+    for (std::size_t j = i + 1; j < paths.size(); ++j) {
+      if (paths[i] == paths[j]) {
+        support::PrintMessage(msg::kWrittenTwice, paths[i].c_str());
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool WriteAll(const std::vector<Output>& outputs) {
+  std::vector<std::unique_ptr<imageio::OutputFile>> files;
+  std::string reason;
+  for (const Output& o : outputs) {
+    files.push_back(std::make_unique<imageio::OutputFile>());
+    imageio::OutputFile& file = *files.back();
+    if (!file.Open(o.path, &reason) || !o.write(file.stream(), o.content, &reason) || !file.Finish(&reason)) {
+      support::PrintMessage(msg::kCannotWrite, o.path.c_str(), reason.c_str());
+      return false;  // the partial files go with `files`
+    }
+  }
+  std::vector<std::string> placed;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string target = files[i]->target();
+    if (!files[i]->PutInPlace(&reason)) {
+      support::PrintMessage(msg::kCannotWrite, outputs[i].path.c_str(), reason.c_str());
+      for (const std::string& done : placed) std::remove(done.c_str());
+      return false;
+    }
+    placed.push_back(target);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteOutputs(const Options& options, const bank::Bank& bank, const std::string& loader) {
+  const EmitOptions& emitOptions = options.emit;
+  std::vector<Output> outputs;
+  if (!emitOptions.noBank) outputs.push_back({options.output, WriteBankFile, &bank});
+
+  const bool emitting = emitOptions.raw || emitOptions.c || emitOptions.json;
+  std::vector<emit::TextureData> textures;
+  std::string header;
+  std::string manifest;
+  if (emitting) {
+    std::vector<emit::Piece> pieces;
+    for (const bank::Entry& e : bank.entries()) pieces.push_back({e.texture.get(), e.x, e.y, e.background});
+    std::string reason;
+    if (!emit::DescribePieces(pieces, emitOptions.order, &textures, &reason)) {
+      support::PrintMessage(msg::kCannotEmit, options.input.c_str(), reason.c_str());
+      return false;
+    }
+    const emit::OutputPaths paths = emit::OutputPathsFor(options.output);
+    const std::string guard = emit::IncludeGuardFor(emit::FileNameOf(paths.header));
+    emit::IdentifierSet names(emit::CHeaderSuffixes());
+    names.Reserve(guard);
+    std::vector<std::string> identifiers;
+    for (const emit::TextureData& t : textures) identifiers.push_back(names.Take(t.name));
+    const emit::RawOffsets offsets = emit::RawOffsetsOf(textures);
+    const bool palettes = offsets.paletteTotal > 0;
+    if (emitOptions.raw) {
+      outputs.push_back({paths.rawTexels, WriteRawTexels, &textures});
+      if (palettes) outputs.push_back({paths.rawPalettes, WriteRawPalettes, &textures});
+    }
+    if (emitOptions.c) {
+      header = emit::CHeaderText(textures, identifiers, guard, emitOptions.order);
+      outputs.push_back({paths.header, WriteText, &header});
+    }
+    if (emitOptions.json) {
+      emit::ManifestInfo info{options.input, emitOptions.order, "", ""};
+      if (emitOptions.raw) {
+        info.rawTexelFile = emit::FileNameOf(paths.rawTexels);
+        if (palettes) info.rawPaletteFile = emit::FileNameOf(paths.rawPalettes);
+      }
+      manifest = emit::ManifestText(textures, identifiers, offsets.texels, offsets.palettes, info);
+      outputs.push_back({paths.manifest, WriteText, &manifest});
+    }
+  }
+
+  std::string dependencies;
+  if (!emitOptions.dependencyFile.empty()) {
+    std::vector<std::string> targets;
+    for (const Output& o : outputs) targets.push_back(o.path);
+    std::vector<std::string> prerequisites = {options.input};
+    if (!loader.empty()) prerequisites.push_back(loader);
+    prerequisites.insert(prerequisites.end(), emitOptions.extraDependencies.begin(),
+                         emitOptions.extraDependencies.end());
+    std::string reason;
+    if (!emit::DependencyText(targets, prerequisites, &dependencies, &reason)) {
+      support::PrintMessage(msg::kCannotWrite, emitOptions.dependencyFile.c_str(), reason.c_str());
+      return false;
+    }
+  }
+  if (!DistinctPaths(outputs, emitOptions.dependencyFile, options.input, options.output)) return false;
+  if (!emitOptions.dependencyFile.empty()) outputs.push_back({emitOptions.dependencyFile, WriteText, &dependencies});
+  return WriteAll(outputs);
+}
+
+}  // namespace morph
