@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 
-#include <cstring>
+#include <algorithm>
 
 #include "emit/messages.h"
 #include "support/byte_order.h"
@@ -71,7 +71,8 @@ bool DescribePieces(const std::vector<Piece>& pieces, ByteOrder order, std::vect
       *reason = support::FormatString(msg::kLevelsDoNotFit, static_cast<unsigned>(i + 1));
       return false;
     }
-    data.name.assign(t->header->name, strnlen(t->header->name, sizeof t->header->name));
+    const char* name = t->header->name;
+    data.name.assign(name, std::find(name, name + sizeof t->header->name, '\0'));
     data.texels = OrderedTexels(*t, order);
     data.texelCrc = Crc32(data.texels);
     if (t->header->fmt == TEXELKIT_FMT_CI) {
