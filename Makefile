@@ -8,6 +8,8 @@ PACKAGES += libisal-dev
 # stb_image.h: the PNG decoder of the Windows builds, also built natively for
 # its tests and fuzz target.
 PACKAGES += libstb-dev
+# The test of morph's JSON manifest validates it against docs/manifest.schema.json.
+PACKAGES += python3-jsonschema
 # Only the benchmarks need these: the quantizer they compare with, the timer of
 # bench/glance_photo.sh and the image metrics of bench/quality_compare.py.
 BENCH_PACKAGES := pngquant time python3-pil python3-numpy python3-skimage
