@@ -199,6 +199,9 @@ TEST_F(ChildrenSafety, InterruptedWhileWritingLeavesNoPartialFile) {
   } runs[] = {
       {"morph", {"-f", "CI", "-s", "4", "-o", "k.rpz", "noise.bmp"}, ".k.rpz~"},
       {"loupe", {"-o", "out.bin", "noise.rpz"}, ".out.bin~"},  // the preview's partial file is open too
+      // The manifest is the last of four outputs: the partial files of the bank, the raw file and the header exist
+      // by then.
+      {"morph", {"-f", "CI", "-s", "4", "--emit", "raw,c,json", "-o", "k.rpz", "noise.bmp"}, ".k.json~"},
   };
   for (const auto& run : runs) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
@@ -211,8 +214,32 @@ TEST_F(ChildrenSafety, InterruptedWhileWritingLeavesNoPartialFile) {
       EXPECT_EQ(Contents(folder_ / "k.rpz"), "old bank");
       EXPECT_EQ(Contents(folder_ / "out.bin"), "old bank");
       EXPECT_EQ(Contents(folder_ / "out.png"), "old preview");
+      EXPECT_FALSE(fs::exists(folder_ / "k.h"));
     }
   }
+}
+
+// The emitted files and the dependency file appear together or not at all;
+// the dependency file names the input and the plug-in that read it.
+TEST_F(ChildrenSafety, EmittedFilesAppearTogetherOrNotAtAll) {
+  const std::vector<std::string> args = {"-f", "CI", "-s",  "4",  "-w",    "64",     "-h",       "64",       "--emit",
+                                         "c",  "-M", "k.d", "-o", "k.rpz", "--emit", "raw,json", "noise.bmp"};
+  const Result first = RunProgram(folder_, "morph", args);
+  ASSERT_EQ(first.exitStatus, 0) << first.output;
+  const std::string plugin = (fs::canonical(TEXELKIT_BIN_DIR) / "oxBMP.so").string();
+  EXPECT_EQ(Contents(folder_ / "k.d"), "k.rpz k.texels.bin k.palettes.bin k.h k.json: \\\n  noise.bmp \\\n  " + plugin +
+                                           "\n\nnoise.bmp:\n\n" + plugin + ":\n");
+  const std::vector<std::string> names = {"k.rpz", "k.texels.bin", "k.palettes.bin", "k.h", "k.json", "k.d"};
+  std::vector<std::string> before;
+  for (const std::string& name : names) before.push_back(Contents(folder_ / name));
+
+  // The bank and the raw files fit under the limit, the header does not:
+  // nothing is replaced.
+  const Result limited = RunProgram(folder_, "morph", args, {.fileSize = 20000});
+  EXPECT_EQ(limited.exitStatus, 1);
+  EXPECT_EQ(limited.output, "morph: cannot write \"k.h\": writing failed: File too large.\n");
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(Contents(folder_ / names[i]), before[i]) << names[i];
+  EXPECT_EQ(Hidden(), std::vector<std::string>{});
 }
 
 TEST_F(ChildrenSafety, FileSizeLimitFailsTheWriteAndLeavesTheOldPair) {

@@ -9,7 +9,6 @@
 #define EMIT_MESSAGES(X) \
   X(kUnusableTexture, "texture %u is not usable") \
   X(kLevelsDoNotFit, "the levels of texture %u do not fit its texel block") \
-  X(kTooLarge, "the textures hold more than 4 GiB of data") \
   X(kNewlineInPath, "the path \"%s\" holds a line break, which a dependency file cannot name")
 // clang-format on
 

@@ -1,6 +1,8 @@
 #include "morph/emit.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -11,9 +13,11 @@
 #include "emit/output_paths.h"
 #include "emit/raw.h"
 #include "emit/texture_data.h"
+#include "imageio/messages.h"
 #include "imageio/output_file.h"
 #include "morph/messages.h"
 #include "support/console.h"
+#include "support/format_string.h"
 
 namespace morph {
 namespace {
@@ -25,28 +29,29 @@ struct Output {
   const void* content;
 };
 
-bool PutBytes(std::FILE* out, const std::uint8_t* bytes, std::size_t size) {
-  return size == 0 || std::fwrite(bytes, 1, size, out) == size;
+// A failed write gives the system's reason at once: the stream's error flag
+// alone would leave Finish without it.
+bool PutBytes(std::FILE* out, const std::uint8_t* bytes, std::size_t size, std::string* reason) {
+  if (size == 0 || std::fwrite(bytes, 1, size, out) == size) return true;
+  *reason = support::FormatString(imageio::msg::kWriteFailed, std::strerror(errno));
+  return false;
 }
 
-// A write failure shows at Finish (the stream's error flag), so these answer
-// false only for what Finish cannot see.
-bool WriteText(std::FILE* out, const void* content, std::string*) {
+bool WriteText(std::FILE* out, const void* content, std::string* reason) {
   const auto* text = static_cast<const std::string*>(content);
-  PutBytes(out, reinterpret_cast<const std::uint8_t*>(text->data()), text->size());
-  return true;
+  return PutBytes(out, reinterpret_cast<const std::uint8_t*>(text->data()), text->size(), reason);
 }
 
-bool WriteRawTexels(std::FILE* out, const void* content, std::string*) {
+bool WriteRawTexels(std::FILE* out, const void* content, std::string* reason) {
   for (const emit::TextureData& t : *static_cast<const std::vector<emit::TextureData>*>(content)) {
-    if (!PutBytes(out, t.texels.data(), t.texels.size())) break;
+    if (!PutBytes(out, t.texels.data(), t.texels.size(), reason)) return false;
   }
   return true;
 }
 
-bool WriteRawPalettes(std::FILE* out, const void* content, std::string*) {
+bool WriteRawPalettes(std::FILE* out, const void* content, std::string* reason) {
   for (const emit::TextureData& t : *static_cast<const std::vector<emit::TextureData>*>(content)) {
-    if (!PutBytes(out, t.palette.data(), t.palette.size())) break;
+    if (!PutBytes(out, t.palette.data(), t.palette.size(), reason)) return false;
   }
   return true;
 }

@@ -102,8 +102,10 @@ class MorphEmitOutputs : public testing::Test {
     std::memcpy(indexed->header->name, "tile", 4);
     bank_.Add(bank::Entry(0, 0, false, colour));
     bank_.Add(bank::Entry(3, 0, true, indexed));
-    options_.input = (folder_ / "in.png").string();
-    options_.output = (folder_ / "out.rpz").string();
+    // Paths as a caller gives them, "/" after the folder on every platform.
+    f_ = folder_.string();
+    options_.input = f_ + "/in.png";
+    options_.output = f_ + "/out.rpz";
   }
   void TearDown() override { fs::remove_all(folder_); }
 
@@ -115,6 +117,7 @@ class MorphEmitOutputs : public testing::Test {
   }
 
   fs::path folder_;
+  std::string f_;
   bank::Bank bank_;
   Options options_;
 };
@@ -137,7 +140,7 @@ TEST_F(MorphEmitOutputs, RawFilesHoldEveryBlockAndPaletteInTheChosenOrder) {
   options_.emit.raw = true;
   options_.emit.json = true;
   options_.emit.c = true;
-  options_.emit.dependencyFile = (folder_ / "out.d").string();
+  options_.emit.dependencyFile = f_ + "/out.d";
   options_.emit.extraDependencies = {"pal.txt"};
   std::string printed;
   ASSERT_TRUE(Write(&printed)) << printed;
@@ -152,7 +155,7 @@ TEST_F(MorphEmitOutputs, RawFilesHoldEveryBlockAndPaletteInTheChosenOrder) {
   ASSERT_EQ(palettes.size(), 512u);
   EXPECT_EQ((Bytes{palettes[0], palettes[1], palettes[2], palettes[3]}), (Bytes{0xF8, 0x00, 0xF8, 0x01}));
 
-  const std::string f = folder_.string();
+  const std::string& f = f_;
   const Bytes deps = ReadFile(folder_ / "out.d");
   EXPECT_EQ(std::string(deps.begin(), deps.end()), f + "/out.rpz " + f + "/out.texels.bin " + f + "/out.palettes.bin " +
                                                        f + "/out.h " + f + "/out.json: \\\n  " + f +
@@ -170,16 +173,16 @@ TEST_F(MorphEmitOutputs, AFailedOutputLeavesNoneOfThem) {
   options_.emit.raw = true;
   options_.emit.c = true;
   options_.emit.json = true;
-  options_.emit.dependencyFile = (folder_ / "out.d").string();
+  options_.emit.dependencyFile = f_ + "/out.d";
   fs::create_directory(folder_ / "out.json");  // in the way of the manifest
   std::string printed;
   EXPECT_FALSE(Write(&printed));
-  EXPECT_EQ(printed, "morph: cannot write \"" + (folder_ / "out.json").string() + "\": it is a folder.\n");
+  EXPECT_EQ(printed, "morph: cannot write \"" + f_ + "/out.json\": it is a folder.\n");
   EXPECT_EQ(Listing(folder_), std::vector<std::string>{"out.json"});
 }
 
 TEST_F(MorphEmitOutputs, ClashingNamesAreRefusedBeforeAnythingIsWritten) {
-  const std::string f = folder_.string();
+  const std::string& f = f_;
   const struct {
     const char* output;
     const char* dependencyFile;
