@@ -9,7 +9,8 @@
 //
 // INPUT is always the last argument (see options.h). The image is read by the first plug-in that claims its extension
 // (those beside the program first, then those of an installed tree's plug-in folder), converted to the texel type that
-// FMT, BITS and the palette type name, cut into pieces when -w or -h is given, and written to OUT. OUT appears only
+// FMT, BITS and the palette type name, cut into pieces when -w or -h is given, and written to OUT (and, with the output
+// options, to the raw, C and JSON files and the dependency file of emit.h). OUT appears only
 // when it is complete, and an interrupted run removes what it had written; every failure prints one line and ends with
 // status 1.
 #include <string>

@@ -32,7 +32,8 @@ struct Options {
 // input too many. Option values are taken as they are. The conversion options
 // are long ones: --quality fast|best, --dither none|floyd-steinberg|ordered,
 // --dither-strength F (0 to 1), --dither-alpha, --alpha-threshold N (1 to
-// 255), --transparent-index0 and --bleed. False after printing the reason
+// 255), --transparent-index0 and --bleed; the output options --emit,
+// --endian, --no-bank and -M FILE are in emit_options.h. False after printing the reason
 // (and the usage when something is missing).
 bool ParseOptions(int argc, const char* const* argv, Options* options);
 
