@@ -82,5 +82,7 @@ endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/bank-format.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The schema of the manifest that morph --emit json writes.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/manifest.schema.json DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)

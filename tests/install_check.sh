@@ -26,7 +26,7 @@ for file in bin/glance bin/morph bin/loupe bin/draw_samples lib/libtexelkit.so.1
   include/texelkit/texelkit.h lib/cmake/texelkit/texelkitConfig.cmake lib/cmake/texelkit/texelkitConfigVersion.cmake \
   lib/cmake/texelkit/texelkitTargets.cmake lib/cmake/texelkit/TexelkitTextures.cmake lib/pkgconfig/texelkit.pc \
   share/man/man1/glance.1.gz share/man/man1/morph.1.gz share/man/man1/loupe.1.gz share/man/man1/draw_samples.1.gz \
-  share/doc/texelkit/README.md share/doc/texelkit/bank-format.md; do
+  share/doc/texelkit/README.md share/doc/texelkit/bank-format.md share/doc/texelkit/manifest.schema.json; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 [ "$(readlink "$prefix/lib/libtexelkit.so")" = libtexelkit.so.1 ] || fail "lib/libtexelkit.so does not lead to the soname"
