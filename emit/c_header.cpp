@@ -19,8 +19,18 @@ void Define(std::string* text, const std::string& base, const char* suffix, std:
   *text += "u\n";
 }
 
+// Hands the text to `put` whenever it reaches kPartBytes, so a large block
+// never sits in memory as text whole (six characters a byte).
+constexpr std::size_t kPartBytes = 1 << 16;
+
+bool Flush(std::string* text, const TextSink& put) {
+  const bool ok = put(*text);
+  text->clear();
+  return ok;
+}
+
 // Bytes as C array elements, 16 to a line.
-void PutArray(std::string* text, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+bool PutArray(std::string* text, const std::string& name, const std::vector<std::uint8_t>& bytes, const TextSink& put) {
   static constexpr char kHex[] = "0123456789abcdef";
   *text += "static const unsigned char " + name + "[" + std::to_string(bytes.size()) + "] = {\n";
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -29,8 +39,10 @@ void PutArray(std::string* text, const std::string& name, const std::vector<std:
     *text += kHex[bytes[i] & 15];
     *text += ',';
     if (i % 16 == 15 || i + 1 == bytes.size()) *text += '\n';
+    if (text->size() >= kPartBytes && !Flush(text, put)) return false;
   }
   *text += "};\n";
+  return true;
 }
 
 // A name inside a comment: printable ASCII as it is, except that "*" and "\"
@@ -97,8 +109,8 @@ std::string IncludeGuardFor(const std::string& fileName) {
   return guard;
 }
 
-std::string CHeaderText(const std::vector<TextureData>& textures, const std::vector<std::string>& identifiers,
-                        const std::string& guard, ByteOrder order) {
+bool WriteCHeader(const std::vector<TextureData>& textures, const std::vector<std::string>& identifiers,
+                  const std::string& guard, ByteOrder order, const TextSink& put) {
   const bool big = order == ByteOrder::kBig;
   std::string text = "/* Textures converted by morph. Generated: edit the source image, not this file.\n";
   text += big ? " * Texels and palette entries of 16 and 32 bits: most significant byte first.\n"
@@ -140,11 +152,11 @@ std::string CHeaderText(const std::vector<TextureData>& textures, const std::vec
     Define(&text, id, "_TEXEL_BYTES", t.texels.size());
     Define(&text, id, "_PALETTE_BYTES", t.palette.size());
     Define(&text, id, "_BIG_ENDIAN", big ? 1 : 0);
-    PutArray(&text, id + "_texels", t.texels);
-    if (!t.palette.empty()) PutArray(&text, id + "_palette", t.palette);
+    if (!PutArray(&text, id + "_texels", t.texels, put)) return false;
+    if (!t.palette.empty() && !PutArray(&text, id + "_palette", t.palette, put)) return false;
   }
   text += "\n#endif /* " + guard + " */\n";
-  return text;
+  return Flush(&text, put);
 }
 
 }  // namespace emit

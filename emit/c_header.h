@@ -3,6 +3,7 @@
 // exactly the bytes of the raw files. Plain C99 with an include guard.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,13 @@ const std::vector<std::string>& CHeaderSuffixes();
 // ("wall.h" -> "TEXELKIT_WALL_H").
 std::string IncludeGuardFor(const std::string& fileName);
 
-// The text of the header. `identifiers` holds each texture's base (from an
+// Takes the header's text a part at a time; false stops the writing.
+using TextSink = std::function<bool(const std::string&)>;
+
+// Writes the header through `put`, in parts of about 64 KiB; false as soon
+// as `put` answers false. `identifiers` holds each texture's base (from an
 // IdentifierSet with CHeaderSuffixes() that reserved `guard`).
-std::string CHeaderText(const std::vector<TextureData>& textures, const std::vector<std::string>& identifiers,
-                        const std::string& guard, ByteOrder order);
+bool WriteCHeader(const std::vector<TextureData>& textures, const std::vector<std::string>& identifiers,
+                  const std::string& guard, ByteOrder order, const TextSink& put);
 
 }  // namespace emit

@@ -56,6 +56,21 @@ bool WriteRawPalettes(std::FILE* out, const void* content, std::string* reason) 
   return true;
 }
 
+// The C header, written a part at a time as it is made.
+struct HeaderContent {
+  const std::vector<emit::TextureData>* textures;
+  std::vector<std::string> identifiers;
+  std::string guard;
+  emit::ByteOrder order;
+};
+
+bool WriteHeader(std::FILE* out, const void* content, std::string* reason) {
+  const auto* h = static_cast<const HeaderContent*>(content);
+  return emit::WriteCHeader(*h->textures, h->identifiers, h->guard, h->order, [&](const std::string& part) {
+    return PutBytes(out, reinterpret_cast<const std::uint8_t*>(part.data()), part.size(), reason);
+  });
+}
+
 bool WriteBankFile(std::FILE* out, const void* content, std::string* reason) {
   return bank::WriteBank(out, *static_cast<const bank::Bank*>(content), reason);
 }
@@ -114,7 +129,7 @@ bool WriteOutputs(const Options& options, const bank::Bank& bank, const std::str
 
   const bool emitting = emitOptions.raw || emitOptions.c || emitOptions.json;
   std::vector<emit::TextureData> textures;
-  std::string header;
+  HeaderContent header{&textures, {}, {}, emitOptions.order};
   std::string manifest;
   if (emitting) {
     std::vector<emit::Piece> pieces;
@@ -137,8 +152,9 @@ bool WriteOutputs(const Options& options, const bank::Bank& bank, const std::str
       if (palettes) outputs.push_back({paths.rawPalettes, WriteRawPalettes, &textures});
     }
     if (emitOptions.c) {
-      header = emit::CHeaderText(textures, identifiers, guard, emitOptions.order);
-      outputs.push_back({paths.header, WriteText, &header});
+      header.identifiers = identifiers;
+      header.guard = guard;
+      outputs.push_back({paths.header, WriteHeader, &header});
     }
     if (emitOptions.json) {
       emit::ManifestInfo info{options.input, emitOptions.order, "", ""};

@@ -62,6 +62,7 @@ class MorphEmitGameBuild : public testing::Test {
         Filled("1st", 16, 16, TEXELKIT_FMT_RGBA, TEXELKIT_SIZ_16, 1, 0, 2, 2),  // chain with overlap
         Filled("int", 8, 8, TEXELKIT_FMT_YUV, TEXELKIT_SIZ_16, 0, 0, 0, 3),
         Filled("a b*/", 40, 9, TEXELKIT_FMT_CI, TEXELKIT_SIZ_8, 1, PaletteIntensity, 0, 0),  // tiled
+        Filled("big", 128, 128, TEXELKIT_FMT_RGBA, TEXELKIT_SIZ_16, 0, 0, 2, 0),             // text of several parts
     };
     for (std::size_t i = 0; i < textures.size(); ++i) {
       ASSERT_NE(textures[i], nullptr);
@@ -92,7 +93,7 @@ class MorphEmitGameBuild : public testing::Test {
 };
 
 // Identifiers: "wall", "wall_2" for its second piece, "x95xC7" for the CP932
-// name, "t1st", "int" (only suffixed names are declared) and "a_b__".
+// name, "t1st", "int" (only suffixed names are declared), "a_b__" and "big".
 constexpr const char* kProgram = R"(#include <stdio.h>
 #include "game.h"
 
@@ -107,6 +108,7 @@ int main(void) {
   ok = ok && put(texels, wall_texels, sizeof wall_texels) && put(texels, wall_2_texels, sizeof wall_2_texels);
   ok = ok && put(texels, x95xC7_texels, sizeof x95xC7_texels) && put(texels, t1st_texels, sizeof t1st_texels);
   ok = ok && put(texels, int_texels, sizeof int_texels) && put(texels, a_b___texels, sizeof a_b___texels);
+  ok = ok && put(texels, big_texels, sizeof big_texels);
   ok = ok && put(palettes, x95xC7_palette, sizeof x95xC7_palette) && put(palettes, a_b___palette, a_b___PALETTE_BYTES);
   ok = ok && sizeof wall_2_texels == wall_2_TEXEL_BYTES && wall_2_WIDTH == 2u && wall_2_TYPE == 6u;
   ok = ok && x95xC7_PALETTE_BANK == 3u && x95xC7_PALETTE_BYTES == 512u && x95xC7_LEVEL0_BYTES == x95xC7_TEXEL_BYTES;
