@@ -30,6 +30,18 @@ constexpr std::uint64_t RoundUp(std::uint64_t value, std::uint64_t multiple) {
   return (value + multiple - 1) / multiple * multiple;
 }
 
+// Products and sums of counts that stop at the largest value instead of
+// wrapping: a header read from a file may hold any field values, and a
+// saturated count never matches a real texel byte count.
+constexpr std::uint64_t SatMul(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t r = 0;
+  return __builtin_mul_overflow(a, b, &r) ? UINT64_MAX : r;
+}
+constexpr std::uint64_t SatAdd(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t r = 0;
+  return __builtin_add_overflow(a, b, &r) ? UINT64_MAX : r;
+}
+
 // Bytes of n texels in a tile row: half a byte is dropped for an odd count of
 // 4-bit texels (unlike the pitch, which rounds up).
 constexpr std::uint64_t TileRowBytes(std::uint64_t n, unsigned siz) { return (n << siz) >> 1; }
@@ -107,12 +119,11 @@ inline Chain ChainOf(const DeliverHeader& h) {
     if (split) {
       p = RoundUp(p, 16);
       level.rowBytes = p / 2;
-      total += rows * p / 2;
     } else {
       p = RoundUp(p, 8);
       level.rowBytes = p;
-      total += rows * p;
     }
+    total = SatAdd(total, SatMul(rows, level.rowBytes));
     p /= 2;
     rows /= 2;
     chain.count = l + 1;
@@ -120,7 +131,7 @@ inline Chain ChainOf(const DeliverHeader& h) {
   chain.firstHalves = total;
   if (split) {
     for (unsigned l = 0; l < chain.count; ++l) chain.levels[l].secondOffset = total + chain.levels[l].offset;
-    total += kSplitBlockBytes;
+    total = SatAdd(total, kSplitBlockBytes);
   }
   chain.total = total;
   return chain;
@@ -182,7 +193,30 @@ std::uint64_t ForEachTile(const DeliverHeader& h, Visit visit) {
 inline std::uint64_t CountTexelBytes(const DeliverHeader& h) {
   if (h.mipmapLevels > 0) return ChainOf(h).total;
   if (h.layout == TEXELKIT_LAYOUT_PLAIN) return RoundUp(std::uint64_t{h.pitch} * h.height, 8);
-  return ForEachTile(h, [](const Tile&) {});
+  // The grid in closed form (ForEachTile adds up to the same): the tile
+  // fields of a hostile header may describe billions of tiles.
+  const std::uint64_t ov = h.overlap != 0 ? 1 : 0;
+  const std::uint64_t columns = h.tileColumns;                                           // E
+  const std::uint64_t rows = h.tileRows;                                                 // G
+  const std::uint64_t fullRows = h.tileHeight + ov;                                      // c
+  const std::uint64_t lastRows = h.height - rows * h.tileHeight;                         // b
+  const std::uint64_t fullBytes = TileRowBytes(h.tileWidth + ov, h.siz);                 // D
+  const std::uint64_t lastBytes = TileRowBytes(h.width - columns * h.tileWidth, h.siz);  // C
+  if (!IsSplit(h.fmt, h.siz)) {
+    const std::uint64_t d8 = RoundUp(fullBytes, 8);
+    const std::uint64_t c8 = RoundUp(lastBytes, 8);
+    const std::uint64_t fullRow = SatAdd(SatMul(SatMul(columns, d8), fullRows), SatMul(c8, fullRows));
+    const std::uint64_t lastRow = SatAdd(SatMul(SatMul(columns, d8), lastRows), SatMul(c8, lastRows));
+    return SatAdd(SatMul(rows, fullRow), lastRow);
+  }
+  const std::uint64_t d2 = (fullBytes + 15) / 2 / 8 * 8;
+  const std::uint64_t c2 = (lastBytes + 15) / 2 / 8 * 8;
+  const std::uint64_t extra = kSplitBlockBytes;
+  const std::uint64_t fullRow =
+      SatAdd(SatMul(columns, SatAdd(SatMul(d2, fullRows), extra)), SatAdd(SatMul(c2, fullRows), extra));
+  const std::uint64_t lastRow =
+      SatAdd(SatMul(columns, SatAdd(SatMul(d2, lastRows), extra)), SatAdd(SatMul(c2, lastRows), extra));
+  return SatAdd(SatMul(rows, fullRow), lastRow);
 }
 
 // Texel x of a row of 4-bit texels; the even column is the high nibble.

@@ -235,6 +235,7 @@ TEST(Arrangement, TilesWithOverlapColumnsAndRows) {
   ASSERT_EQ(h.tileColumns, 1);
   ASSERT_EQ(h.tileRows, 1);
   ASSERT_EQ(d->texelBytes, 8256u);
+  EXPECT_EQ(arrangement::ForEachTile(h, [](const arrangement::Tile&) {}), 8256u);
   DeliverPtr source = Make(RGBA5551, 1030, 3, 0, TEXELKIT_LAYOUT_PLAIN, 0);
   for (std::uint32_t y = 0; y < 3; ++y) {
     for (std::uint32_t x = 0; x < 1030; ++x) support::StoreLe16(source->texels + 2 * (y * 1030 + x), TileWord(x, y));
@@ -265,6 +266,7 @@ TEST(Arrangement, SplitTilesKeepSecondHalvesInTheirBlock) {
   ASSERT_EQ(d->header->tileHeight, 15);
   ASSERT_EQ(d->header->tileRows, 4);
   ASSERT_EQ(d->texelBytes, 4u * 4096 + 2560);
+  EXPECT_EQ(arrangement::ForEachTile(*d->header, [](const arrangement::Tile&) {}), d->texelBytes);
   std::vector<std::uint32_t> words;
   for (std::uint32_t y = 0; y < 64; ++y) {
     for (std::uint32_t x = 0; x < 64; ++x) words.push_back(0xA0000000u | y << 16 | 0x5000u | x);
