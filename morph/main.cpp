@@ -18,6 +18,7 @@
 #include "bank/bank.h"
 #include "imageio/output_file.h"
 #include "imageio/partial_cleanup.h"
+#include "morph/arrange.h"
 #include "morph/help.h"
 #include "morph/messages.h"
 #include "morph/options.h"
@@ -85,6 +86,7 @@ int Run(const morph::Options& options) {
       return 1;
     }
   }
+  if (!morph::ArrangePieces(options.chain, options.conversion, input, &bank)) return 1;
 
   imageio::OutputFile out;
   std::string reason;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "morph/chain_options.h"
 #include "texelkit/texelkit.h"
 
 namespace morph {
@@ -20,6 +21,7 @@ struct Options {
   // The conversion's options; all zero (ChangeType's result) unless one of
   // the long options below is given.
   ChangeTypeOptions conversion{};
+  ChainOptions chain;  // mipmaps and tiles (chain_options.h)
 };
 
 // Reads argv[1..argc-1]. -f FMT (RGBA, YUV, CI, IA, I), -s BITS (4, 8, 16,
