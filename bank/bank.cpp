@@ -39,11 +39,16 @@ class MemorySource final : public ByteSource {
 texelkit::DeliverPtr MakeTexture(const Record& record) {
   const DeliverHeader& h = record.header;
   texelkit::DeliverPtr texture(
-      CreateDeliverFromParameter(h.width, h.height, h.fmt, h.siz, h.overlap, h.paletteType, TEXELKIT_LAYOUT_PLAIN, 0));
+      CreateDeliverFromParameter(h.width, h.height, h.fmt, h.siz, h.overlap, h.paletteType, h.layout, h.mipmapLevels));
   if (!texture) return nullptr;
-  // The library computes pitch and size itself; they agree with the checked
-  // record, so the reads below stay inside the blocks it allocated.
-  if (texture->header->pitch != h.pitch || texture->texelBytes != record.texelBytes) return nullptr;
+  // The library computes pitch, tiles and size itself; they agree with the
+  // checked record, so the reads below stay inside the blocks it allocated.
+  const DeliverHeader& made = *texture->header;
+  if (made.pitch != h.pitch || texture->texelBytes != record.texelBytes || made.hasTiles != h.hasTiles ||
+      made.tileWidth != h.tileWidth || made.tileHeight != h.tileHeight || made.tileColumns != h.tileColumns ||
+      made.tileRows != h.tileRows) {
+    return nullptr;
+  }
   std::memcpy(texture->header->name, h.name, sizeof h.name);
   texture->header->paletteBank = h.paletteBank;
   return texture;
@@ -74,7 +79,7 @@ bool ParseBankFrom(ByteSource* source, std::size_t size, Bank* out, std::string*
     return false;
   }
   const std::uint16_t version = support::LoadLe16(header + 4);
-  if (version != kVersion) {
+  if (version != kVersion && version != kVersion2) {
     *reason = support::FormatString(msg::kBadVersion, unsigned{version});
     return false;
   }
@@ -97,6 +102,7 @@ bool ParseBankFrom(ByteSource* source, std::size_t size, Bank* out, std::string*
   }
 
   Bank bank;
+  bool anyArranged = false;
   for (std::uint32_t index = 0; index < count; ++index) {
     if (size - offset < kRecordBytes) {
       *reason = support::FormatString(msg::kRecordCut, static_cast<unsigned>(index));
@@ -107,7 +113,8 @@ bool ParseBankFrom(ByteSource* source, std::size_t size, Bank* out, std::string*
     Record record;
     DecodeRecord(fixed, &record);
     offset += kRecordBytes;
-    if (!CheckRecord(record, index, reason)) return false;
+    if (!CheckRecord(record, index, version, reason)) return false;
+    anyArranged = anyArranged || !IsPlain(record.header);
     const std::uint64_t payload = PayloadBytes(record);
     if (payload > size - offset) {
       *reason = support::FormatString(msg::kRecordCut, static_cast<unsigned>(index));
@@ -124,6 +131,11 @@ bool ParseBankFrom(ByteSource* source, std::size_t size, Bank* out, std::string*
   }
   if (offset != size) {
     *reason = support::FormatString(msg::kTrailingBytes, size - offset);
+    return false;
+  }
+  // One bank, one encoding: the writer uses version 2 only when it must.
+  if (version == kVersion2 && !anyArranged) {
+    *reason = msg::kOnlyPlain;
     return false;
   }
   out->Append(std::move(bank));

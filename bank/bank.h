@@ -53,9 +53,11 @@ bool ParseBank(const std::uint8_t* data, std::size_t size, Bank* out, std::strin
 // no regular file (a folder, a device, a named pipe), before anything is read.
 bool ReadBankFile(const char* path, Bank* out, std::string* reason);
 
-// Writes the bank to `out`. Refuses (false, *reason set, nothing written)
-// a bank that the reader would refuse: no textures, or a texture that is not
-// usable or not in plain rows. A failed write also answers false.
+// Writes the bank to `out`: version 1 when every texture is in plain rows
+// without mipmaps, else version 2. Refuses (false, *reason set, nothing
+// written) a bank that the reader would refuse: no textures, or a texture
+// that is not usable or not as the library creates it. A failed write also
+// answers false.
 bool WriteBank(std::FILE* out, const Bank& bank, std::string* reason);
 
 }  // namespace bank

@@ -12,7 +12,7 @@
 namespace bank {
 namespace {
 
-bool RecordOf(const Entry& entry, unsigned index, Record* record, std::string* reason) {
+bool RecordOf(const Entry& entry, unsigned index, std::uint16_t version, Record* record, std::string* reason) {
   // IsDeliverUsable would print a message of its own; the checks below say
   // everything in the bank's terms instead.
   const DELIVER* t = entry.texture.get();
@@ -26,7 +26,7 @@ bool RecordOf(const Entry& entry, unsigned index, Record* record, std::string* r
   record->flags = entry.background ? kFlagBackground : 0;
   record->header = *t->header;
   record->texelBytes = t->texelBytes;
-  return CheckRecord(*record, index, reason);
+  return CheckRecord(*record, index, version, reason);
 }
 
 bool Put(std::FILE* out, const void* bytes, std::size_t count, std::string* reason) {
@@ -47,14 +47,20 @@ bool WriteBank(std::FILE* out, const Bank& bank, std::string* reason) {
     *reason = msg::kTooLarge;
     return false;
   }
+  // Version 1 whenever it can hold the bank, so plain banks keep their bytes.
+  std::uint16_t version = kVersion;
+  for (const Entry& entry : entries) {
+    const DELIVER* t = entry.texture.get();
+    if (t != nullptr && t->header != nullptr && !IsPlain(*t->header)) version = kVersion2;
+  }
   std::vector<Record> records(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (!RecordOf(entries[i], static_cast<unsigned>(i), &records[i], reason)) return false;
+    if (!RecordOf(entries[i], static_cast<unsigned>(i), version, &records[i], reason)) return false;
   }
 
   std::uint8_t header[kFileHeaderBytes] = {};
   std::memcpy(header, kMagic, sizeof kMagic);
-  support::StoreLe16(header + 4, kVersion);
+  support::StoreLe16(header + 4, version);
   support::StoreLe32(header + 8, static_cast<std::uint32_t>(entries.size()));
   if (!Put(out, header, sizeof header, reason)) return false;
 

@@ -9,7 +9,7 @@
 #define BANK_MESSAGES(X) \
   X(kShortHeader, "it is shorter than a bank header") \
   X(kBadMagic, "it does not start with the texture bank mark TXBK") \
-  X(kBadVersion, "it is of version %u; version 1 is read") \
+  X(kBadVersion, "it is of version %u; versions 1 and 2 are read") \
   X(kBadReserved, "a reserved field of its header is not 0") \
   X(kNoTextures, "it holds no texture") \
   X(kCountTooLarge, "it claims %u textures but has room for at most %zu") \
@@ -19,6 +19,11 @@
   X(kBadType, "texture %u has format %u, size %u and palette type 0x%X, which name no texel type") \
   X(kEmptyTexture, "texture %u is %u by %u texels") \
   X(kNotPlain, "texture %u is not stored in plain rows") \
+  X(kOnlyPlain, "it is of version 2 but holds only plain textures, which version 1 holds") \
+  X(kBadLayout, "texture %u has layout %u and %u mipmap levels") \
+  X(kBadMipmapSize, "texture %u is %u by %u texels, which %u mipmap levels do not halve evenly") \
+  X(kBadTiles, "texture %u has tile fields that its size, layout and levels do not give") \
+  X(kChainTooLarge, "texture %u is a mipmap chain whose second halves do not fit in its 2048-byte block") \
   X(kBadPitch, "texture %u has pitch %u where its width needs %llu") \
   X(kBadTexelBytes, "texture %u has %u texel bytes where its size needs %llu") \
   X(kBadPaletteBank, "texture %u has palette bank %u (at most 15)") \

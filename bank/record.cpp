@@ -7,6 +7,7 @@
 #include "support/byte_order.h"
 #include "support/checked_math.h"
 #include "support/format_string.h"
+#include "texelkit/arrangement.h"
 #include "texelkit/texel_types.h"
 
 namespace bank {
@@ -60,7 +61,46 @@ void EncodeRecord(const Record& r, std::uint8_t* p) {
   support::StoreLe32(p + 64, r.texelBytes);
 }
 
-bool CheckRecord(const Record& r, unsigned index, std::string* reason) {
+namespace {
+
+// The header that creation makes from `h`'s size, type, overlap, layout and
+// levels (tile fields set as creation sets them); false with *reason set
+// when creation would refuse it.
+bool CreatedShape(const DeliverHeader& h, unsigned index, DeliverHeader* expected, std::string* reason) {
+  *expected = h;
+  expected->hasTiles = 0;
+  expected->tileWidth = expected->tileHeight = expected->tileColumns = expected->tileRows = 0;
+  if (h.mipmapLevels > 0) {
+    const std::uint32_t unit = std::uint32_t{1} << h.mipmapLevels;
+    if (h.width % unit != 0 || h.height % unit != 0) {
+      *reason = support::FormatString(msg::kBadMipmapSize, index, static_cast<unsigned>(h.width),
+                                      static_cast<unsigned>(h.height), unsigned{h.mipmapLevels});
+      return false;
+    }
+    expected->hasTiles = 1;
+    expected->tileWidth = static_cast<std::uint16_t>(h.width);
+    expected->tileHeight = static_cast<std::uint16_t>(h.height);
+    expected->tileColumns = expected->tileRows = 1;
+  } else if (h.layout != TEXELKIT_LAYOUT_PLAIN && !texelkit::arrangement::ChooseTiles(h, expected)) {
+    *reason = support::FormatString(msg::kBadTiles, index);
+    return false;
+  }
+  if (expected->hasTiles != h.hasTiles || expected->tileWidth != h.tileWidth || expected->tileHeight != h.tileHeight ||
+      expected->tileColumns != h.tileColumns || expected->tileRows != h.tileRows) {
+    *reason = support::FormatString(msg::kBadTiles, index);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsPlain(const DeliverHeader& h) {
+  return h.layout == TEXELKIT_LAYOUT_PLAIN && h.mipmapLevels == 0 && h.hasTiles == 0 && h.tileWidth == 0 &&
+         h.tileHeight == 0 && h.tileColumns == 0 && h.tileRows == 0;
+}
+
+bool CheckRecord(const Record& r, unsigned index, std::uint16_t version, std::string* reason) {
   const DeliverHeader& h = r.header;
   if ((r.flags & ~kFlagBackground) != 0) {
     *reason = support::FormatString(msg::kBadFlags, index, static_cast<unsigned>(r.flags));
@@ -80,9 +120,12 @@ bool CheckRecord(const Record& r, unsigned index, std::string* reason) {
                                     static_cast<unsigned>(h.height));
     return false;
   }
-  if (h.layout != TEXELKIT_LAYOUT_PLAIN || h.mipmapLevels != 0 || h.hasTiles != 0 || h.tileWidth != 0 ||
-      h.tileHeight != 0 || h.tileColumns != 0 || h.tileRows != 0) {
+  if (version == kVersion && !IsPlain(h)) {
     *reason = support::FormatString(msg::kNotPlain, index);
+    return false;
+  }
+  if (h.layout > TEXELKIT_LAYOUT_PLAIN || h.mipmapLevels > texelkit::arrangement::kMaxLevels) {
+    *reason = support::FormatString(msg::kBadLayout, index, unsigned{h.layout}, unsigned{h.mipmapLevels});
     return false;
   }
   const std::uint64_t pitch = texelkit::PlainPitch(h.width, h.siz);
@@ -91,11 +134,17 @@ bool CheckRecord(const Record& r, unsigned index, std::string* reason) {
                                     static_cast<unsigned long long>(pitch));
     return false;
   }
-  // pitch < 2^32 and height < 2^32, so neither step can wrap in 64 bits.
-  const std::uint64_t texelBytes = (pitch * h.height + (kTexelBytesAlign - 1)) / kTexelBytesAlign * kTexelBytesAlign;
+  DeliverHeader shape;
+  if (!CreatedShape(h, index, &shape, reason)) return false;
+  // Every count stays far below 2^64: pitch and height are below 2^32.
+  const std::uint64_t texelBytes = texelkit::arrangement::CountTexelBytes(shape);
   if (texelBytes != r.texelBytes) {
     *reason = support::FormatString(msg::kBadTexelBytes, index, static_cast<unsigned>(r.texelBytes),
                                     static_cast<unsigned long long>(texelBytes));
+    return false;
+  }
+  if (h.mipmapLevels > 0 && !texelkit::arrangement::ChainFits(h)) {
+    *reason = support::FormatString(msg::kChainTooLarge, index);
     return false;
   }
   if (h.paletteBank > kMaxPaletteBank) {

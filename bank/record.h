@@ -11,7 +11,8 @@
 namespace bank {
 
 inline constexpr char kMagic[4] = {'T', 'X', 'B', 'K'};
-inline constexpr std::uint16_t kVersion = 1;
+inline constexpr std::uint16_t kVersion = 1;   // plain rows only
+inline constexpr std::uint16_t kVersion2 = 2;  // any layout and mipmap chain
 inline constexpr std::size_t kFileHeaderBytes = 12;
 inline constexpr std::size_t kRecordBytes = 68;
 inline constexpr std::size_t kPaletteBytes = 512;  // 256 entries of 16 bits
@@ -31,9 +32,14 @@ struct Record {
 void DecodeRecord(const std::uint8_t* bytes, Record* record);
 void EncodeRecord(const Record& record, std::uint8_t* bytes);
 
-// Checks one record's fields against each other; false with *reason set.
-// `index` counts records from 0 and is only used in the reason.
-bool CheckRecord(const Record& record, unsigned index, std::string* reason);
+// Checks one record's fields against each other and against what the
+// library's creation makes of them (tile fields, texelBytes), for a file of
+// `version`; false with *reason set. `index` counts records from 0 and is
+// only used in the reason.
+bool CheckRecord(const Record& record, unsigned index, std::uint16_t version, std::string* reason);
+
+// Plain rows without mipmaps or tiles: what version 1 holds.
+bool IsPlain(const DeliverHeader& header);
 
 // Bytes that follow the fixed part: the palette (CI only) and the texels.
 std::uint64_t PayloadBytes(const Record& record);

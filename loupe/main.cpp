@@ -22,6 +22,7 @@
 #include "loupe/canvas.h"
 #include "loupe/help.h"
 #include "loupe/indexed_preview.h"
+#include "loupe/levels.h"
 #include "loupe/messages.h"
 #include "loupe/preview.h"
 #include "loupe/preview_png.h"
@@ -81,6 +82,34 @@ bool Decode(const Input& input, const std::vector<const bank::Entry*>& entries, 
   const auto index = static_cast<std::size_t>(entries[failed] - input.first);
   support::PrintMessage(loupe::msg::kCannotDecode, static_cast<unsigned>(index), input.path.c_str());
   return false;
+}
+
+// Each input followed by a panel for each smaller mipmap level of its
+// textures; `levelBanks` owns those levels. Prints the failure naming the
+// texture in OUT.
+bool AddLevelPanels(std::vector<Input>* inputs, std::vector<bank::Bank>* levelBanks) {
+  std::vector<Input> withLevels;
+  for (Input& input : *inputs) {
+    bank::Bank levels;
+    std::vector<std::vector<const bank::Entry*>> panels;
+    std::size_t failed = 0;
+    if (!loupe::LevelPanels(input.ordinary, &levels, &panels, &failed)) {
+      const auto index = static_cast<std::size_t>(input.ordinary[failed] - input.first);
+      support::PrintMessage(loupe::msg::kCannotDecode, static_cast<unsigned>(index), input.path.c_str());
+      return false;
+    }
+    levelBanks->push_back(std::move(levels));
+    const Input base = input;
+    withLevels.push_back(std::move(input));
+    for (std::vector<const bank::Entry*>& panel : panels) {
+      Input level = base;
+      level.ordinary = std::move(panel);
+      level.background.clear();
+      withLevels.push_back(std::move(level));
+    }
+  }
+  *inputs = std::move(withLevels);
+  return true;
 }
 
 // The one colour-index texture that a preview would show alone, with no
@@ -169,6 +198,8 @@ int Run(const std::string& out, const std::vector<std::string>& paths) {
   for (const Input& input : inputs) {
     if (!FillsItsExtent(input, input.ordinary) || !FillsItsExtent(input, input.background)) return 1;
   }
+  std::vector<bank::Bank> levelBanks;
+  if (!AddLevelPanels(&inputs, &levelBanks)) return 1;
 
   // Inputs with ordinary textures make the panels; with none at all, the
   // backgrounds are shown on their own.
@@ -197,6 +228,16 @@ int Run(const std::string& out, const std::vector<std::string>& paths) {
   if (!OpenOutput(&bankFile, out) || !OpenOutput(&previewFile, previewPath)) return 1;
   std::string reason;
   if (!bank::WriteBank(bankFile.stream(), all, &reason) || !bankFile.Finish(&reason)) return WriteFailed(out, reason);
+  // Written: from here the preview reads tiled and mipmapped textures as
+  // their plain rows.
+  std::size_t failedAt = 0;
+  if (!loupe::ShowAsPlainRows(all, &failedAt)) {
+    std::size_t k = 0;
+    while (k + 1 < inputs.size() && inputs[k + 1].firstIndex <= failedAt) ++k;
+    support::PrintMessage(loupe::msg::kCannotDecode, static_cast<unsigned>(failedAt - inputs[k].firstIndex),
+                          inputs[k].path.c_str());
+    return 1;
+  }
 
   if (!DrawPreview(inputs, anyOrdinary, previewFile.stream(), previewPath)) return 1;
   if (!previewFile.Finish(&reason)) return WriteFailed(previewPath, reason);

@@ -13,6 +13,9 @@
                  "OUT with its extension replaced by .png.\n\n" \
                  "  -o OUT     the texture bank to write\n" \
                  "  --         end of the options\n") \
+  X(kHelpArranged, "\nTiled textures are shown reassembled. A mipmapped texture shows its base image in its place;\n" \
+                   "each smaller level follows its input as a panel of its own, every piece at its place halved\n" \
+                   "once per level.\n\n") \
   X(kHelpInfo, "  --help     print this help (alone on the command line)\n" \
                "  --version  print the version (alone on the command line)\n") \
   X(kVersion, "loupe %s\n") \

@@ -18,6 +18,7 @@
 
 #include "bank/bank.h"
 #include "imageio/partial_cleanup.h"
+#include "morph/arrange.h"
 #include "morph/emit.h"
 #include "morph/help.h"
 #include "morph/messages.h"
@@ -87,6 +88,7 @@ int Run(const morph::Options& options) {
       return 1;
     }
   }
+  if (!morph::ArrangePieces(options.chain, options.conversion, input, &bank)) return 1;
 
   return morph::WriteOutputs(options, bank, loaderPath) ? 0 : 1;
 }

@@ -27,6 +27,18 @@
                   "  --alpha-threshold N      alpha N (1 to 255) and above is opaque (default 128)\n" \
                   "  --transparent-index0     the shared transparent palette entry is entry 0\n" \
                   "  --bleed                  colour transparent texels from their opaque neighbours\n\n") \
+  X(kHelpChain, "Mipmaps and tiles (anywhere before INPUT; without them textures are plain rows):\n" \
+                "  --mipmaps N|auto         N (0 to 7) mipmap levels below each piece; auto: as many as its size\n" \
+                "                           allows (width and height multiples of 2^N, at most 7; for YUV and\n" \
+                "                           RGBA8888 only as many as fit the chain's 2048-byte block)\n" \
+                "  --mip-filter box|kaiser  how each level is reduced from the one above (default box)\n" \
+                "  --layout 0|1|2           0 or 1: tiles as the texture unit loads them; 2: plain rows (default)\n\n") \
+  X(kBadMipmaps, "morph: the mipmap count \"%s\" is not a number from 0 to 7 or auto.\n") \
+  X(kBadMipFilter, "morph: unknown mipmap filter \"%s\" (box or kaiser).\n") \
+  X(kBadLayout, "morph: unknown layout \"%s\" (0, 1 or 2).\n") \
+  X(kCannotHalve, "morph: a %u x %u piece of \"%s\" does not halve evenly %u times.\n") \
+  X(kChainTooLarge, "morph: %u mipmap levels of a %u x %u %s piece of \"%s\" do not fit in its 2048-byte block.\n") \
+  X(kCannotArrange, "morph: cannot arrange the pieces of \"%s\".\n") \
   X(kHelpEmit, "Outputs for a game build (anywhere before INPUT; without them only the bank OUT is written):\n" \
                "  --emit raw,c,json        also write, beside OUT and named by OUT without its extension:\n" \
                "                           raw: STEM.texels.bin and STEM.palettes.bin; c: the header STEM.h;\n" \

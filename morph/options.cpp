@@ -154,7 +154,8 @@ bool ParseOptions(int argc, const char* const* argv, Options* options) {
       continue;
     }
     if (arg[1] == '-') {
-      const int parsed = ParseConversionOption(arg, &i, last, argv, &options->conversion, &ditherOff);
+      int parsed = ParseConversionOption(arg, &i, last, argv, &options->conversion, &ditherOff);
+      if (parsed == 0) parsed = ParseChainOption(arg, &i, last, argv, &options->chain);
       if (parsed < 0) return false;
       if (parsed == 0) {
         support::PrintMessage(msg::kUnknownOption, arg);

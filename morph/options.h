@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "morph/chain_options.h"
 #include "morph/emit_options.h"
 #include "texelkit/texelkit.h"
 
@@ -21,6 +22,7 @@ struct Options {
   // The conversion's options; all zero (ChangeType's result) unless one of
   // the long options below is given.
   ChangeTypeOptions conversion{};
+  ChainOptions chain;  // mipmaps and tiles (chain_options.h)
   EmitOptions emit;  // raw, C and JSON outputs and the dependency file (emit_options.h)
 };
 

@@ -7,13 +7,8 @@
 
 namespace texelkit {
 
-// Texel budget of one tile and the row alignment, which decide the tile size.
-inline constexpr std::uint32_t kTileBudgetBytes = 4096;    // one tile's texels
-inline constexpr std::uint32_t kCiTileBudgetBytes = 2048;  // CI: the rest holds the palette
-inline constexpr std::uint32_t kTileRowAlignBytes = 8;     // tile rows start on 8 bytes
-// Split types (YUV, RGBA8888) store each tile or mipmap chain in two halves
-// and carry this much extra per tile (or per chain).
-inline constexpr std::uint32_t kSplitExtraBytes = 2048;
+// The tile budget, row alignment and split-type block sizes are in
+// texelkit/arrangement.h.
 
 // A new plain container of `type` with the source's width, height, name and
 // overlap; palette and texels zero-filled, not otherwise filled. Null (after

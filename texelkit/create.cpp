@@ -102,7 +102,7 @@ TEXELKIT_API DELIVER* CreateDeliverFromParameter(std::uint32_t width, std::uint3
   const std::uint64_t plainBytes = pitch * height;
   const std::uint64_t texelBytes = CountTexelBytes(h);
   const std::uint64_t roundedBytes = (texelBytes + 3) / 4 * 4;
-  if (pitch > kMax32 || plainBytes > kMax32 || roundedBytes > kMax32) {
+  if (pitch > kMax32 || plainBytes > kMax32 || texelBytes > kMax32 || roundedBytes > kMax32) {
     return Abandon(deliver, msg::kNoTexelMemory);
   }
   // Converters read any source as plain rows, so the block always holds them,

@@ -198,6 +198,33 @@ TEXELKIT_API int IsChangeTypeOptionsUsable(const ChangeTypeOptions* options);
  * caller releases the result with DeleteDeliver. */
 TEXELKIT_API DELIVER* ChangeTypeWithOptions(const DELIVER* deliver, unsigned type, const ChangeTypeOptions* options);
 
+/* Mipmap filters of TexelkitFill: a 2x2 average, or a sharper 8-tap
+ * Kaiser-windowed sinc (taps -2 -6 15 57 57 15 -6 -2, per axis, out of 128),
+ * its edge texels repeated beyond the image. */
+enum { TEXELKIT_FILTER_BOX = 0, TEXELKIT_FILTER_KAISER = 1 };
+
+/* Options of FillDeliver. A null pointer or all zeros: box filter, levels
+ * converted as ChangeType converts. */
+typedef struct TexelkitFill {
+  uint32_t size;                       /* sizeof(TexelkitFill), or 0 for all defaults */
+  uint8_t filter;                      /* TEXELKIT_FILTER_* */
+  uint8_t reserved8[3];                /* zero */
+  const ChangeTypeOptions* conversion; /* how each level becomes the target's type; null: ChangeType's */
+  uint32_t reserved[4];                /* zero */
+} TexelkitFill;
+
+/* Fills `target`, a container made by CreateDeliverFromParameter of any
+ * layout and mipmapLevels, from `source`, a plain texture (layout 2, no
+ * mipmaps) of the same width and height and any type. Level 0 is the source
+ * converted to the target's type; each smaller level is filtered from the
+ * level above in linear light with alpha-weighted averaging and then
+ * converted. A colour-index target keeps the palette (and paletteBank) of its
+ * level 0 for every level. Texels are arranged as docs/bank-format.md
+ * describes ("Texel arrangement"). 1 on success; 0 after printing why, the
+ * target's texels then undefined. The same input gives the same bytes on
+ * every platform. */
+TEXELKIT_API int FillDeliver(DELIVER* target, const DELIVER* source, const TexelkitFill* fill);
+
 #ifdef __cplusplus
 }
 #endif

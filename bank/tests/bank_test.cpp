@@ -118,7 +118,8 @@ TEST(BankFile, DamagedFilesAreRefusedWithTheirReason) {
   } cases[] = {
       {"empty file", SIZE_MAX, 0, -10000, "shorter than a bank header"},
       {"magic", 3, 'X', 0, "mark TXBK"},
-      {"version", 4, 2, 0, "version 2"},
+      {"version", 4, 3, 0, "version 3"},
+      {"version 2 of plain textures", 4, 2, 0, "holds only plain textures"},
       {"header reserved", 7, 1, 0, "reserved field of its header"},
       {"count 0", 8, 0, 0, "holds no texture"},
       {"huge count", 11, 0x40, 0, "claims 1073741826 textures"},
@@ -174,8 +175,9 @@ TEST(BankFile, WriterRefusesWhatTheReaderWould) {
 
   Bank tiled;
   tiled.Add({0, 0, false, CreateDeliverFromParameter(64, 64, 0, 2, 0, 0, TEXELKIT_LAYOUT_TILED, 0)});
+  tiled.entries()[0].texture->header->tileRows = 7;
   EXPECT_FALSE(WriteBank(file, tiled, &reason));
-  EXPECT_EQ(reason, "texture 0 is not stored in plain rows");
+  EXPECT_EQ(reason, "texture 0 has tile fields that its size, layout and levels do not give");
 
   Bank unusable;
   unusable.Add({0, 0, false, Make(2, 2, RGBA5551, "x")});

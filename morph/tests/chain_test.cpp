@@ -1,0 +1,151 @@
+// morph's mipmap and layout options: their values, the levels auto picks,
+// and the arrangement of the pieces with its refusals.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "morph/arrange.h"
+#include "morph/help.h"
+#include "morph/options.h"
+#include "tests/support/stdout_capture.h"
+#include "texelkit/texel_types.h"
+
+namespace morph {
+namespace {
+
+using testsupport::StdoutCapture;
+
+bool Parse(std::vector<const char*> args, Options* options, std::string* output) {
+  args.insert(args.begin(), "morph");
+  StdoutCapture capture;
+  const bool ok = ParseOptions(static_cast<int>(args.size()), args.data(), options);
+  *output = capture.Finish();
+  return ok;
+}
+
+TEST(MorphChainOptions, ValuesAreRead) {
+  std::string out;
+  Options plain;
+  ASSERT_TRUE(Parse({"-f", "RGBA", "-s", "16", "-o", "k.rpz", "x.png"}, &plain, &out));
+  EXPECT_FALSE(plain.chain.Arranges());
+
+  Options o;
+  ASSERT_TRUE(Parse(
+      {"--mipmaps", "5", "--mip-filter", "kaiser", "--layout", "1", "-f", "RGBA", "-s", "16", "-o", "k.rpz", "x.png"},
+      &o, &out));
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(o.chain.mipmaps, 5u);
+  EXPECT_FALSE(o.chain.autoMipmaps);
+  EXPECT_EQ(o.chain.filter, TEXELKIT_FILTER_KAISER);
+  EXPECT_EQ(o.chain.layout, 1u);
+
+  Options a;
+  ASSERT_TRUE(Parse({"--mipmaps", "auto", "-f", "I", "-s", "8", "-o", "k.rpz", "x.png"}, &a, &out));
+  EXPECT_TRUE(a.chain.autoMipmaps);
+  EXPECT_EQ(a.chain.layout, unsigned{TEXELKIT_LAYOUT_PLAIN});
+}
+
+TEST(MorphChainOptions, BadValuesAreNamed) {
+  const struct {
+    std::vector<const char*> args;
+    const char* message;
+  } cases[] = {
+      {{"--mipmaps", "8", "i.png"}, "morph: the mipmap count \"8\" is not a number from 0 to 7 or auto.\n"},
+      {{"--mipmaps", "07", "i.png"}, "morph: the mipmap count \"07\" is not a number from 0 to 7 or auto.\n"},
+      {{"--mipmaps", "", "i.png"}, "morph: the mipmap count \"\" is not a number from 0 to 7 or auto.\n"},
+      {{"--mip-filter", "lanczos", "i.png"}, "morph: unknown mipmap filter \"lanczos\" (box or kaiser).\n"},
+      {{"--layout", "3", "i.png"}, "morph: unknown layout \"3\" (0, 1 or 2).\n"},
+      {{"--layout", "i.png"}, "morph: option --layout needs a value.\n"},
+  };
+  for (const auto& c : cases) {
+    Options o;
+    std::string out;
+    EXPECT_FALSE(Parse(c.args, &o, &out));
+    EXPECT_EQ(out, c.message);
+  }
+}
+
+TEST(MorphChainOptions, HelpListsThem) {
+  StdoutCapture capture;
+  PrintHelp();
+  const std::string help = capture.Finish();
+  for (const char* option : {"\n  --mipmaps N|auto ", "\n  --mip-filter box|kaiser ", "\n  --layout 0|1|2 "}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+}
+
+TEST(MorphArrange, AutoLevels) {
+  ChainOptions automatic;
+  automatic.autoMipmaps = true;
+  const struct {
+    TexelType type;
+    std::uint32_t width, height;
+    unsigned levels;
+  } cases[] = {
+      {RGBA5551, 64, 48, 4}, {RGBA5551, 1024, 1024, 7},
+      {CI4_RGBA, 7, 8, 0},   {RGBA8888, 16, 16, 4},  // 696 bytes of first halves
+      {RGBA8888, 32, 32, 0},                         // 2048 for level 0 alone, 2560 with one level
+      {YUV, 32, 16, 4},                              // 16 rows halve four times; 696 bytes of first halves
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LevelsFor(automatic, c.type, c.width, c.height), c.levels) << c.width << "x" << c.height;
+  }
+}
+
+bank::Bank OnePiece(TexelType type, std::uint32_t width, std::uint32_t height) {
+  bank::Bank bank;
+  DELIVER* d = CreateDeliverFromParameter(width, height, texelkit::FmtOfType(type), texelkit::SizOfType(type), 0,
+                                          texelkit::PaletteTypeOfType(type), TEXELKIT_LAYOUT_PLAIN, 0);
+  std::memcpy(d->header->name, "piece", 5);
+  bank.Add({3, 4, true, d});
+  return bank;
+}
+
+TEST(MorphArrange, PiecesBecomeChainsAndTiles) {
+  ChainOptions chain;
+  chain.mipmaps = 3;
+  chain.layout = TEXELKIT_LAYOUT_TILED;
+  bank::Bank bank = OnePiece(RGBA5551, 16, 8);
+  StdoutCapture capture;
+  ASSERT_TRUE(ArrangePieces(chain, ChangeTypeOptions{}, "in.png", &bank));
+  EXPECT_EQ(capture.Finish(), "");
+  const bank::Entry& entry = bank.entries().at(0);
+  EXPECT_EQ(entry.x, 3u);
+  EXPECT_TRUE(entry.background);
+  EXPECT_STREQ(entry.texture->header->name, "piece");
+  EXPECT_EQ(entry.texture->header->mipmapLevels, 3);
+  EXPECT_EQ(entry.texture->header->layout, TEXELKIT_LAYOUT_TILED);
+  EXPECT_EQ(entry.texture->texelBytes, 344u);
+
+  ChainOptions tiles;
+  tiles.layout = TEXELKIT_LAYOUT_TILED_ALT;
+  bank::Bank tiled = OnePiece(CI4_RGBA, 100, 37);
+  ASSERT_TRUE(ArrangePieces(tiles, ChangeTypeOptions{}, "in.png", &tiled));
+  EXPECT_EQ(tiled.entries().at(0).texture->header->hasTiles, 1);
+}
+
+TEST(MorphArrange, PiecesThatCannotHoldTheChainAreRefused) {
+  const struct {
+    TexelType type;
+    std::uint32_t width, height;
+    unsigned levels;
+    const char* message;
+  } cases[] = {
+      {RGBA5551, 6, 8, 2, "morph: a 6 x 8 piece of \"in.png\" does not halve evenly 2 times.\n"},
+      {RGBA8888, 64, 64, 2,
+       "morph: 2 mipmap levels of a 64 x 64 RGBA8888 piece of \"in.png\" do not fit in its 2048-byte block.\n"},
+  };
+  for (const auto& c : cases) {
+    ChainOptions chain;
+    chain.mipmaps = c.levels;
+    bank::Bank bank = OnePiece(c.type, c.width, c.height);
+    StdoutCapture capture;
+    EXPECT_FALSE(ArrangePieces(chain, ChangeTypeOptions{}, "in.png", &bank));
+    EXPECT_EQ(capture.Finish(), c.message);
+  }
+}
+
+}  // namespace
+}  // namespace morph
