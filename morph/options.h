@@ -23,7 +23,7 @@ struct Options {
   // the long options below is given.
   ChangeTypeOptions conversion{};
   ChainOptions chain;  // mipmaps and tiles (chain_options.h)
-  EmitOptions emit;  // raw, C and JSON outputs and the dependency file (emit_options.h)
+  EmitOptions emit;    // raw, C and JSON outputs and the dependency file (emit_options.h)
 };
 
 // Reads argv[1..argc-1]. -f FMT (RGBA, YUV, CI, IA, I), -s BITS (4, 8, 16,
