@@ -26,6 +26,7 @@
   X(kNotPng, "it is not a PNG file") \
   X(kPngTruncated, "it ends inside a chunk before its palette") \
   X(kPngBadChunk, "its %s chunk is damaged") \
+  X(kPngBadChunkType, "it holds a chunk whose type is not four letters") \
   X(kPngNotIndexed, "it is not an indexed PNG image") \
   X(kPngNoPalette, "it has no palette (PLTE) before its image data") \
   X(kTooLarge, "it is larger than %zu bytes, more than any palette of this kind") \

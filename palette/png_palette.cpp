@@ -35,6 +35,12 @@ bool RefuseChunk(std::string* reason, std::string_view type) {
   return false;
 }
 
+// Chunk types are four ASCII letters; anything else is no PNG chunk (and
+// would not print).
+bool IsChunkType(std::string_view type) {
+  return std::all_of(type.begin(), type.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
 std::uint32_t CrcOf(const std::uint8_t* bytes, std::size_t count) {
   return static_cast<std::uint32_t>(crc32(0, bytes, static_cast<uInt>(count)));
 }
@@ -59,6 +65,7 @@ bool ParsePngPalette(const std::uint8_t* data, std::size_t size, std::uint32_t m
     if (length > size - at - 12) return Refuse(reason, msg::kPngTruncated);
     const std::uint8_t* typeBytes = data + at + 4;
     const std::string_view type(reinterpret_cast<const char*>(typeBytes), 4);
+    if (!IsChunkType(type)) return Refuse(reason, msg::kPngBadChunkType);
     const std::uint8_t* body = typeBytes + 4;
     if (CrcOf(typeBytes, std::size_t{length} + 4) != support::LoadBe32(body + length)) {
       return RefuseChunk(reason, type);

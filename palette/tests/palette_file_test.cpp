@@ -282,6 +282,8 @@ TEST(PaletteParse, MalformedDataIsRefusedWithAReason) {
       {Format::kPng, Png(3, plte), kMost, "it ends inside a chunk before its palette"},
       {Format::kPng, Png(3, plte).substr(0, 40), kMost, "it ends inside a chunk before its palette"},
       {Format::kPng, Png(3, badCrc + Chunk("IDAT", "")), kMost, "its PLTE chunk is damaged"},
+      {Format::kPng, Png(3, Chunk(std::string("tR\nS", 4), "") + plte + Chunk("IDAT", "")), kMost,
+       "it holds a chunk whose type is not four letters"},
       {Format::kPng, Png(3, Chunk("PLTE", "\1\2\3\4") + Chunk("IDAT", "")), kMost, "its PLTE chunk is damaged"},
       {Format::kPng, Png(3, plte + plte + Chunk("IDAT", "")), kMost, "its PLTE chunk is damaged"},
       {Format::kPng, Png(3, Chunk("tRNS", std::string(1, '\0')) + plte + Chunk("IDAT", "")), kMost,
