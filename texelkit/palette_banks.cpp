@@ -283,7 +283,7 @@ bool Merge(Group<N>* a, Group<N>* b, const Value<N>* scratch, unsigned length, s
 
 template <typename Space>
 bool PlanBanks(const DELIVER* const* sources, unsigned count, unsigned type, const QualitySettings& settings,
-               TexelkitPalette* palette, std::uint8_t* banks) {
+               TexelkitPalette* palette, std::uint8_t* banks, bool* reported) {
   constexpr int N = Space::kChannels;
   const bool colour = IsColourIndexType(type);
   unsigned freeEntries = 0;
@@ -304,7 +304,7 @@ bool PlanBanks(const DELIVER* const* sources, unsigned count, unsigned type, con
     for (unsigned s = 0; s < count; ++s) {
       DELIVER* owned = nullptr;
       const DELIVER* values = MakeValueTexture(sources[s], type, settings, &owned);
-      if (values == nullptr) return false;
+      if (values == nullptr) return !(*reported = true);
       std::memset(counts.cells(), 0, kTexelValues * sizeof(std::uint32_t));
       counts.Count(values->texels, TexelCount(*values));
       DeleteDeliver(owned);
@@ -427,11 +427,12 @@ extern "C" TEXELKIT_API int AssignPaletteBanks(const DELIVER* const* sources, un
     support::PutMessage(msg::kBadTextureSet);
     return 0;
   }
+  bool reported = false;  // a conversion step failed and said so
   const bool done = IsColourIndexType(type)
-                        ? PlanBanks<ColourValues>(sources, count, type, settings, palette, banks)
-                        : PlanBanks<IntensityValues>(sources, count, type, settings, palette, banks);
+                        ? PlanBanks<ColourValues>(sources, count, type, settings, palette, banks, &reported)
+                        : PlanBanks<IntensityValues>(sources, count, type, settings, palette, banks, &reported);
   if (!done) {
-    support::PutMessage(msg::kCannotBuildPalette);
+    if (!reported) support::PutMessage(msg::kCannotBuildPalette);
     return 0;
   }
   return 1;

@@ -25,14 +25,14 @@ namespace {
 // Entries the texels of several textures are cut into, as one texture's
 // conversion cuts its own: the free entries of the plan, in order.
 bool CutShared(const DELIVER* const* sources, unsigned count, unsigned type, const QualitySettings& settings,
-               const TexelkitPalette& pins, const SlotPlan& plan, std::uint16_t* entries) {
+               const TexelkitPalette& pins, const SlotPlan& plan, std::uint16_t* entries, bool* reported) {
   const bool colour = IsColourIndexType(type);
   CountTable counts;
   if (!counts.Allocate()) return false;
   for (unsigned s = 0; s < count; ++s) {
     DELIVER* owned = nullptr;
     const DELIVER* values = MakeValueTexture(sources[s], type, settings, &owned);
-    if (values == nullptr) return false;
+    if (values == nullptr) return !(*reported = true);
     counts.Count(values->texels, TexelCount(*values));
     DeleteDeliver(owned);
   }
@@ -61,7 +61,8 @@ bool CutShared(const DELIVER* const* sources, unsigned count, unsigned type, con
 // The refined palette of the texels of several textures into the free
 // entries of the plan. *end is one past the last entry written.
 bool RefineShared(const DELIVER* const* sources, unsigned count, unsigned type, const QualitySettings& settings,
-                  const TexelkitPalette& pins, const SlotPlan& plan, std::uint16_t* entries, unsigned* end) {
+                  const TexelkitPalette& pins, const SlotPlan& plan, std::uint16_t* entries, unsigned* end,
+                  bool* reported) {
   const unsigned n = IsNibbleIndexType(type) ? 16 : 256;
   if (IsColourIndexType(type)) {
     ColourHistogram histogram;
@@ -69,7 +70,7 @@ bool RefineShared(const DELIVER* const* sources, unsigned count, unsigned type, 
     for (unsigned s = 0; s < count; ++s) {
       DELIVER* owned = nullptr;
       const DELIVER* work = MakeWorkingTexture(sources[s], static_cast<TexelType>(type), settings, &owned);
-      if (work == nullptr) return false;
+      if (work == nullptr) return !(*reported = true);
       histogram.Add(*work, settings.threshold);
       DeleteDeliver(owned);
     }
@@ -88,7 +89,7 @@ bool RefineShared(const DELIVER* const* sources, unsigned count, unsigned type, 
   for (unsigned s = 0; s < count; ++s) {
     DELIVER* owned = nullptr;
     const DELIVER* work = MakeWorkingTexture(sources[s], static_cast<TexelType>(type), settings, &owned);
-    if (work == nullptr) return false;
+    if (work == nullptr) return !(*reported = true);
     histogram.Add(*work, settings.WideAlphaThreshold());
     DeleteDeliver(owned);
   }
@@ -105,14 +106,14 @@ bool RefineShared(const DELIVER* const* sources, unsigned count, unsigned type, 
 // 4-bit type) as the conversions with these settings map to their own
 // palettes.
 bool MapToEntries(const DELIVER* source, DELIVER* result, unsigned type, const std::uint16_t* entries, unsigned count,
-                  const QualitySettings& settings) {
+                  const QualitySettings& settings, bool* reported) {
   const bool colour = IsColourIndexType(type);
   const bool nibbles = IsNibbleIndexType(type);
   DELIVER* owned = nullptr;
   bool done;
   if (!settings.refined && settings.dither == DitherKind::kNone) {
     const DELIVER* values = MakeValueTexture(source, type, settings, &owned);
-    if (values == nullptr) return false;
+    if (values == nullptr) return !(*reported = true);
     // The packing follows the number searched: more than 16 gives a byte per
     // texel. Copies of entry 0 after the others never win a tie.
     std::uint16_t searched[256];
@@ -124,7 +125,7 @@ bool MapToEntries(const DELIVER* source, DELIVER* result, unsigned type, const s
                   : PackIntensityIndices(result->texels, values->texels, w, h, searched, n) != 0;
   } else {
     const DELIVER* work = MakeWorkingTexture(source, static_cast<TexelType>(type), settings, &owned);
-    if (work == nullptr) return false;
+    if (work == nullptr) return !(*reported = true);
     if (colour) {
       EntrySet<3> set{};
       ViewColourPalette(entries, count, &set);
@@ -226,21 +227,22 @@ TEXELKIT_API int BuildSharedPalette(const DELIVER* const* sources, unsigned coun
     if (e < n) plan.free[plan.freeCount++] = e;
   }
   unsigned written = n;
-  const bool done = settings.refined ? RefineShared(sources, count, type, settings, made, plan, made.entries, &written)
-                                     : CutShared(sources, count, type, settings, made, plan, made.entries);
+  bool reported = false;  // a conversion step failed and said so
+  const bool done = settings.refined
+                        ? RefineShared(sources, count, type, settings, made, plan, made.entries, &written, &reported)
+                        : CutShared(sources, count, type, settings, made, plan, made.entries, &reported);
   if (!done) {
-    support::PutMessage(msg::kCannotBuildPalette);
+    if (!reported) support::PutMessage(msg::kCannotBuildPalette);
     return 0;
   }
   if (written > end) end = written;
   if (end == 0) end = 1;
   // Free entries below the last one in use that the build left empty (a
-  // refined build with pins above its entries) repeat entry 0, which keeps
-  // them out of every search.
-  for (unsigned j = 0; j < plan.freeCount; ++j) {
+  // refined build with pins above its entries) repeat the first free entry:
+  // a later copy never wins a search.
+  for (unsigned j = 1; j < plan.freeCount; ++j) {
     const unsigned e = plan.free[j];
-    if (e < written || e >= end) continue;
-    made.entries[e] = made.entries[0];
+    if (e >= written && e < end) made.entries[e] = made.entries[plan.free[0]];
   }
   made.count = static_cast<std::uint16_t>(end);
   *palette = made;
@@ -269,8 +271,9 @@ TEXELKIT_API DELIVER* ChangeTypeWithPalette(const DELIVER* deliver, unsigned typ
   if (result == nullptr) return nullptr;
   std::memcpy(result->palette, palette->entries, sizeof palette->entries);
   if (nibbles) result->header->paletteBank = static_cast<std::uint8_t>(paletteBank);
-  if (!MapToEntries(deliver, result, type, palette->entries + first, searched, settings)) {
-    ReportCannotMake(static_cast<TexelType>(type));
+  bool reported = false;
+  if (!MapToEntries(deliver, result, type, palette->entries + first, searched, settings, &reported)) {
+    if (!reported) ReportCannotMake(static_cast<TexelType>(type));
     DeleteDeliver(result);
     return nullptr;
   }
