@@ -346,3 +346,111 @@ TEST_F(EndToEnd, MorphConversionOptions) {
   EXPECT_EQ(bad.output, "morph: unknown dithering \"diffuse\" (none, floyd-steinberg or ordered).\n");
   EXPECT_FALSE(fs::exists(folder_ / "bad.rpz"));
 }
+
+// Several inputs in one run: without set options each input is converted
+// as it would be alone; --shared-palette gives every texture one palette and
+// --banks the banks the library assigns, recorded in the bank and shown by
+// loupe through each texture's bank. Refusals are one line, nothing written.
+TEST_F(EndToEnd, MorphTextureSets) {
+  const std::vector<DeliverPtr> all = Sources();
+  const DELIVER* sources[] = {all[0].get(), all[1].get(), all[3].get()};
+  const std::vector<std::string> inputs = {"picture.bmp", "sprite.png", "indexed.bmp"};
+  auto run = [&](std::vector<std::string> args, const char* out) {
+    args.insert(args.end(), {"-o", out});
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    return RunProgram(folder_, "morph", args);
+  };
+  auto read = [&](const char* name, bank::Bank* bank) {
+    std::string reason;
+    ASSERT_TRUE(bank::ReadBankFile((folder_ / name).c_str(), bank, &reason)) << reason;
+    ASSERT_EQ(bank->entries().size(), 3u);
+  };
+  {
+    const Result plain = run({"-f", "CI", "-s", "8"}, "plain.rpz");
+    ASSERT_EQ(plain.exitStatus, 0) << plain.output;
+    bank::Bank bank;
+    read("plain.rpz", &bank);
+    std::size_t next = 0;
+    for (const DELIVER* source : sources) {
+      const DeliverPtr expected = Convert(source, CI8_RGBA);
+      CheckPieces(bank, &next, expected.get(), false, 1u << 16, 1u << 16);
+    }
+  }
+  {
+    const Result shared = run({"-f", "CI", "-s", "8", "--shared-palette", "--pin", "0=transparent"}, "shared.rpz");
+    ASSERT_EQ(shared.exitStatus, 0) << shared.output;
+    bank::Bank bank;
+    read("shared.rpz", &bank);
+    TexelkitPalette palette{};
+    palette.pinned[0] = 1;  // entry 0: transparent black
+    ASSERT_EQ(BuildSharedPalette(sources, 3, CI8_RGBA, nullptr, &palette), 1);
+    std::size_t next = 0;
+    for (const DELIVER* source : sources) {
+      const DeliverPtr expected(ChangeTypeWithPalette(source, CI8_RGBA, &palette, 0, nullptr));
+      ASSERT_TRUE(expected);
+      CheckPieces(bank, &next, expected.get(), false, 1u << 16, 1u << 16);
+    }
+  }
+  {
+    const Result banked = run({"-f", "CI", "-s", "4", "--banks"}, "banks.rpz");
+    ASSERT_EQ(banked.exitStatus, 0) << banked.output;
+    bank::Bank bank;
+    read("banks.rpz", &bank);
+    TexelkitPalette palette{};
+    std::uint8_t banks[3] = {};
+    ASSERT_EQ(AssignPaletteBanks(sources, 3, CI4_RGBA, nullptr, &palette, banks), 1);
+    EXPECT_EQ(banks[2], 2);  // three textures of many colours: three banks
+    std::size_t next = 0;
+    std::vector<DeliverPtr> expected;
+    for (int s = 0; s < 3; ++s) {
+      expected.emplace_back(ChangeTypeWithPalette(sources[s], CI4_RGBA, &palette, banks[s], nullptr));
+      ASSERT_TRUE(expected.back());
+      CheckPieces(bank, &next, expected.back().get(), false, 1u << 16, 1u << 16);
+    }
+    // loupe puts the three textures of the one input in place, each through
+    // its own bank: the last one covering a texel shows (1-bit alpha: its
+    // colour or the checkerboard).
+    const Result shown = RunProgram(folder_, "loupe", {"-o", "shown.bin", "banks.rpz"});
+    ASSERT_EQ(shown.exitStatus, 0) << shown.output;
+    const Preview preview = ReadPng(folder_ / "shown.png");
+    ASSERT_EQ(preview.width, 40u);
+    std::vector<DeliverPtr> decoded;
+    for (const DeliverPtr& e : expected) decoded.push_back(Convert(e.get(), RGBA8888));
+    for (std::uint32_t y = 0; y < preview.height; ++y) {
+      for (std::uint32_t x = 0; x < preview.width; ++x) {
+        std::uint32_t top = (x / 8 + y / 8) % 2 == 0 ? 0xFFFFFFFFu : 0xCCCCCCFFu;
+        for (const DeliverPtr& d : decoded) {
+          if (x >= d->header->width || y >= d->header->height) continue;
+          const std::uint32_t t = TexelAt(d.get(), x, y);
+          top = (t & 0xFF) == 0xFF ? t : (x / 8 + y / 8) % 2 == 0 ? 0xFFFFFFFFu : 0xCCCCCCFFu;
+        }
+        const std::uint8_t* got = preview.At(x, y);
+        for (int c = 0; c < 3; ++c) ASSERT_EQ(got[c], (top >> (24 - 8 * c)) & 0xFF) << x << "," << y;
+      }
+    }
+  }
+  const struct {
+    std::vector<std::string> args;
+    const char* output;
+  } refusals[] = {
+      {{"-f", "CI", "-s", "8", "--banks"}, "morph: --banks needs 4-bit colour-index textures (-f CI -s 4).\n"},
+      {{"-f", "RGBA", "-s", "16", "--shared-palette"},
+       "morph: --shared-palette needs a colour-index texture (-f CI).\n"},
+      {{"-f", "CI", "-s", "4", "--banks", "--shared-palette"},
+       "morph: --banks and --shared-palette cannot be used together.\n"},
+      {{"-f", "CI", "-s", "4", "--banks", "--pin", "16=#FFFFFF"},
+       "morph: --pin 16=#FFFFFF: the palette has entries 0 to 15 here.\n"},
+      {{"-f", "CI", "-s", "8", "--pin", "3=#12345"},
+       "morph: \"3=#12345\" is not INDEX=COLOUR (INDEX 0 to 255; COLOUR #RRGGBB, #RRGGBBAA or transparent).\n"},
+      {{"-f", "CI", "-s", "8", "-o", "x.rpz", "a.png", "-B"},
+       "morph: the option \"-B\" comes after the inputs; put it before them (or \"--\" before an input that begins "
+       "with \"-\").\n"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.output);
+    const Result refused = run(r.args, "refused.rpz");
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_EQ(refused.output, r.output);
+    EXPECT_FALSE(fs::exists(folder_ / "refused.rpz"));
+  }
+}

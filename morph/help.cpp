@@ -9,7 +9,7 @@ namespace {
 // The help is these blocks in order: a new group of options adds its block
 // before the last one, which tells of --help and --version.
 constexpr const support::Message* kHelpBlocks[] = {&msg::kUsage, &msg::kHelpConversion, &msg::kHelpQuality,
-                                                   &msg::kHelpInfo};
+                                                   &msg::kHelpSets, &msg::kHelpInfo};
 
 }  // namespace
 

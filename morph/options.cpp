@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "morph/messages.h"
+#include "morph/set_options.h"
 #include "support/console.h"
 #include "texelkit/texel_names.h"
 #include "texelkit/texelkit.h"
@@ -146,11 +147,13 @@ bool ParseOptions(int argc, const char* const* argv, Options* options) {
       continue;
     }
     if (optionsEnded || arg[0] != '-' || arg[1] == '\0') {
-      support::PrintMessage(msg::kExtraInput, arg);
-      return false;
+      // The first input: it and everything after it are inputs.
+      if (!TakeInputs(i, last, optionsEnded, argv, &options->sets)) return false;
+      break;
     }
     if (arg[1] == '-') {
-      const int parsed = ParseConversionOption(arg, &i, last, argv, &options->conversion, &ditherOff);
+      int parsed = ParseConversionOption(arg, &i, last, argv, &options->conversion, &ditherOff);
+      if (parsed == 0) parsed = ParseSetOption(arg, &i, last, argv, &options->sets);
       if (parsed < 0) return false;
       if (parsed == 0) {
         support::PrintMessage(msg::kUnknownOption, arg);
@@ -211,6 +214,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* options) {
     support::PutMessage(msg::kUsage);
     return false;
   }
+  if (options->sets.inputs.empty()) options->sets.inputs.push_back(options->input);
   if (ditherOff) options->conversion.dither = TEXELKIT_DITHER_NONE;
   options->conversion.size = sizeof options->conversion;
   // The palette type only means something for colour-index formats.
