@@ -6,9 +6,11 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "bank/bank.h"
 #include "e2e/run_program.h"
 #include "imageio/png_writer.h"
+#include "palette/palette_file.h"
 #include "samples/draw.h"
 #include "samples/images.h"
 #include "texelkit/deliver_ptr.h"
@@ -452,5 +455,90 @@ TEST_F(EndToEnd, MorphTextureSets) {
     EXPECT_EQ(refused.exitStatus, 1);
     EXPECT_EQ(refused.output, r.output);
     EXPECT_FALSE(fs::exists(folder_ / "refused.rpz"));
+  }
+}
+
+// --palette converts every input against a palette file's entries (rounded,
+// with a line saying how many were), --write-palette writes the result's
+// palette: the given one, the shared one or the first texture's own.
+TEST_F(EndToEnd, MorphPaletteFiles) {
+  const std::vector<DeliverPtr> all = Sources();
+  const DELIVER* sources[] = {all[0].get(), all[1].get()};
+  auto put = [&](const char* name, const std::string& text) { std::ofstream(folder_ / name) << text; };
+  auto readPalette = [&](const char* name, palette_file::Precision precision) {
+    palette_file::Palette palette;
+    std::string reason;
+    EXPECT_TRUE(palette_file::ReadPaletteFile((folder_ / name).string(), precision, 256, &palette, &reason)) << reason;
+    return palette.entries;
+  };
+  put("four.gpl", "GIMP Palette\n255 0 0\n0 0 255\n7 0 0\n0 0 0\n");
+  {
+    const Result given = RunProgram(folder_, "morph",
+                                    {"-f", "CI", "-s", "8", "--palette", "four.gpl", "--write-palette", "out.act", "-o",
+                                     "given.rpz", "picture.bmp", "sprite.png"});
+    ASSERT_EQ(given.exitStatus, 0) << given.output;
+    EXPECT_EQ(given.output, "morph: 1 of the colours of \"four.gpl\" were rounded to the entries of CI8_RGBA.\n");
+    TexelkitPalette palette{};
+    const std::vector<std::uint16_t> words = {0xF801, 0x003F, 0x0801, 0x0001};
+    std::copy(words.begin(), words.end(), palette.entries);
+    palette.count = 4;
+    bank::Bank bank;
+    std::string reason;
+    ASSERT_TRUE(bank::ReadBankFile((folder_ / "given.rpz").c_str(), &bank, &reason)) << reason;
+    std::size_t next = 0;
+    for (const DELIVER* source : sources) {
+      const DeliverPtr expected(ChangeTypeWithPalette(source, CI8_RGBA, &palette, 0, nullptr));
+      ASSERT_TRUE(expected);
+      CheckPieces(bank, &next, expected.get(), false, 1u << 16, 1u << 16);
+    }
+    EXPECT_EQ(readPalette("out.act", palette_file::Precision::kRgba5551), words);
+  }
+  {
+    const Result banked = RunProgram(folder_, "morph",
+                                     {"-f", "CI", "-s", "4", "-t", "I", "--banks", "--write-palette", "banks.png", "-o",
+                                      "banks.rpz", "picture.bmp", "sprite.png"});
+    ASSERT_EQ(banked.exitStatus, 0) << banked.output;
+    TexelkitPalette palette{};
+    std::uint8_t banks[2] = {};
+    ASSERT_EQ(AssignPaletteBanks(sources, 2, CI4_IA, nullptr, &palette, banks), 1);
+    EXPECT_EQ(readPalette("banks.png", palette_file::Precision::kIa88),
+              std::vector<std::uint16_t>(palette.entries, palette.entries + palette.count));
+  }
+  {
+    const Result own = RunProgram(folder_, "morph",
+                                  {"-f", "CI", "-s", "4", "--write-palette", "own.pal", "-o", "own.rpz", "sprite.png"});
+    ASSERT_EQ(own.exitStatus, 0) << own.output;
+    const DeliverPtr expected = Convert(sources[1], CI4_RGBA);
+    EXPECT_EQ(readPalette("own.pal", palette_file::Precision::kRgba5551),
+              std::vector<std::uint16_t>(expected->palette, expected->palette + 16));
+  }
+  std::string seventeen = "GIMP Palette\n";
+  for (int i = 0; i < 17; ++i) seventeen += std::to_string(i) + " 0 0\n";
+  put("seventeen.gpl", seventeen);
+  const struct {
+    std::vector<std::string> args;
+    const char* output;
+  } refusals[] = {
+      {{"-f", "CI", "-s", "4", "--palette", "seventeen.gpl"},
+       "morph: cannot use the palette \"seventeen.gpl\": it holds 17 entries, more than the 16 the texture type "
+       "holds.\n"},
+      {{"-f", "RGBA", "-s", "16", "--palette", "four.gpl"}, "morph: --palette needs a colour-index texture (-f CI).\n"},
+      {{"-f", "I", "-s", "8", "--write-palette", "x.gpl"},
+       "morph: --write-palette needs a colour-index texture (-f CI).\n"},
+      {{"-f", "CI", "-s", "4", "--palette", "four.gpl", "--banks"},
+       "morph: --palette gives the whole palette; --banks cannot be added to it.\n"},
+      {{"-f", "CI", "-s", "8", "--palette", "four.txt"},
+       "morph: cannot use the palette \"four.txt\": its extension names no palette format (.gpl, .pal, .act or "
+       ".png).\n"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.output);
+    std::vector<std::string> args = r.args;
+    args.insert(args.end(), {"-o", "refused.rpz", "picture.bmp"});
+    const Result refused = RunProgram(folder_, "morph", args);
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_EQ(refused.output, r.output);
+    EXPECT_FALSE(fs::exists(folder_ / "refused.rpz"));
+    EXPECT_FALSE(fs::exists(folder_ / "x.gpl"));
   }
 }

@@ -26,6 +26,7 @@
 #include "morph/help.h"
 #include "morph/messages.h"
 #include "morph/options.h"
+#include "morph/palette_files.h"
 #include "morph/pieces.h"
 #include "morph/plugin_set.h"
 #include "morph/sets.h"
@@ -44,6 +45,8 @@ int Run(const morph::Options& options) {
     return 1;
   }
   if (!morph::CheckSetOptions(options.sets, type)) return 1;
+  morph::PaletteFiles paletteFiles;
+  if (!paletteFiles.Begin(options, type)) return 1;
   for (const std::string& name : options.sets.inputs) {
     if (morph::ExtensionOf(name.c_str()) == nullptr) {
       support::PrintMessage(morph::msg::kNoExtension, name.c_str());
@@ -85,7 +88,12 @@ int Run(const morph::Options& options) {
       }
     }
     std::vector<texelkit::DeliverPtr> converted;
-    if (!morph::ConvertInputs(options, type, &loaded, &converted)) return 1;
+    TexelkitPalette shared{};
+    if (paletteFiles.given() ? !paletteFiles.Convert(options, &loaded, &converted)
+                             : !morph::ConvertInputs(options, type, &loaded, &converted, &shared)) {
+      return 1;
+    }
+    if (!paletteFiles.Finish(shared.count > 0 ? &shared : nullptr, converted.front().get())) return 1;
     for (std::size_t i = 0; i < converted.size(); ++i) {
       if (!morph::AddPieces(std::move(converted[i]), options.pieceWidth, options.pieceHeight, options.background,
                             &bank)) {

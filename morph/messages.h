@@ -33,6 +33,12 @@
                "                           those of the same or similar colours one bank\n" \
                "  --pin INDEX=COLOUR       palette entry INDEX (0 to 255; below 16 with --banks, where it is that\n" \
                "                           entry of every bank) is COLOUR: #RRGGBB, #RRGGBBAA or transparent\n\n") \
+  X(kHelpPaletteFiles, "Palette files (.gpl, .pal, .act or .png; for CI types only):\n" \
+                       "  --palette FILE           convert against the palette FILE holds (no palette is built)\n" \
+                       "  --write-palette FILE     write the palette of the result to FILE\n\n") \
+  X(kPaletteExcludes, "morph: --palette gives the whole palette; %s cannot be added to it.\n") \
+  X(kCannotUsePalette, "morph: cannot use the palette \"%s\": %s.\n") \
+  X(kPaletteRounded, "morph: %u of the colours of \"%s\" were rounded to the entries of %s.\n") \
   X(kHelpInfo, "  --help     print this help (alone on the command line)\n" \
                "  --version  print the version (alone on the command line)\n") \
   X(kVersion, "morph %s\n") \

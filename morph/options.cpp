@@ -154,6 +154,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* options) {
     if (arg[1] == '-') {
       int parsed = ParseConversionOption(arg, &i, last, argv, &options->conversion, &ditherOff);
       if (parsed == 0) parsed = ParseSetOption(arg, &i, last, argv, &options->sets);
+      if (parsed == 0) parsed = ParsePaletteFileOption(arg, &i, last, argv, &options->paletteFiles);
       if (parsed < 0) return false;
       if (parsed == 0) {
         support::PrintMessage(msg::kUnknownOption, arg);

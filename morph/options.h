@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "morph/palette_file_options.h"
 #include "morph/set_options.h"
 #include "texelkit/texelkit.h"
 
@@ -23,6 +24,7 @@ struct Options {
   ChangeTypeOptions conversion{};
   // Every input (`input` is the last) and the options of texture sets.
   SetOptions sets;
+  PaletteFileOptions paletteFiles;  // --palette and --write-palette
 };
 
 // Reads argv[1..argc-1]. -f FMT (RGBA, YUV, CI, IA, I), -s BITS (4, 8, 16,

@@ -70,8 +70,9 @@ bool CheckSetOptions(const SetOptions& sets, TexelType type) {
 }
 
 bool ConvertInputs(const Options& options, TexelType type, std::vector<texelkit::DeliverPtr>* loaded,
-                   std::vector<texelkit::DeliverPtr>* converted) {
+                   std::vector<texelkit::DeliverPtr>* converted, TexelkitPalette* sharedOut) {
   const SetOptions& sets = options.sets;
+  if (sharedOut != nullptr) *sharedOut = {};
   const std::size_t count = loaded->size();
   converted->clear();
   converted->resize(count);
@@ -106,6 +107,7 @@ bool ConvertInputs(const Options& options, TexelType type, std::vector<texelkit:
     support::PutMessage(msg::kCannotShare);
     return false;
   }
+  if (sharedOut != nullptr && (sets.sharedPalette || sets.banks)) *sharedOut = shared;
   for (std::size_t i = 0; i < count; ++i) {
     TexelkitPalette own = pinned;
     const bool alone = !sets.sharedPalette && !sets.banks;  // pins only: a palette of its own

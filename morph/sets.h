@@ -20,8 +20,9 @@ bool CheckSetOptions(const SetOptions& sets, TexelType type);
 // Converts the textures of the inputs (loaded[i] from options.sets.inputs[i])
 // to `type` into converted[i], with the conversion options. A texture
 // already of that type is kept as it is unless the set options ask for a
-// palette. False after printing why.
+// palette. When `shared` is given it receives the palette the textures
+// share (count 0 when they do not share one). False after printing why.
 bool ConvertInputs(const Options& options, TexelType type, std::vector<texelkit::DeliverPtr>* loaded,
-                   std::vector<texelkit::DeliverPtr>* converted);
+                   std::vector<texelkit::DeliverPtr>* converted, TexelkitPalette* shared = nullptr);
 
 }  // namespace morph
