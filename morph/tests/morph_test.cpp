@@ -188,9 +188,10 @@ TEST(MorphInfoOptions, HelpListsEveryOptionAfterTheUsageAndVersionIsOneLine) {
   PrintHelp();
   const std::string help = capture.Finish();
   EXPECT_EQ(help.rfind(msg::kUsage.bytes(), 0), 0u) << help;
-  for (const char* option : {"\n  -f FMT ", "\n  -s BITS ", "\n  -t C|I ", "\n  -w W ", "\n  -h H ", "\n  -B ",
-                             "\n  -o OUT ", "\n  -- ", "\n  --quality ", "\n  --bleed ", "\n  --shared-palette ",
-                             "\n  --banks ", "\n  --pin ", "\n  --help ", "\n  --version "}) {
+  for (const char* option :
+       {"\n  -f FMT ", "\n  -s BITS ", "\n  -t C|I ", "\n  -w W ", "\n  -h H ", "\n  -B ", "\n  -o OUT ", "\n  -- ",
+        "\n  --quality ", "\n  --bleed ", "\n  --shared-palette ", "\n  --banks ", "\n  --pin ", "\n  --palette ",
+        "\n  --write-palette ", "\n  --help ", "\n  --version "}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(help.back(), '\n');
