@@ -6,9 +6,11 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "bank/bank.h"
 #include "e2e/run_program.h"
 #include "imageio/png_writer.h"
+#include "palette/palette_file.h"
 #include "samples/draw.h"
 #include "samples/images.h"
 #include "texelkit/deliver_ptr.h"
@@ -345,4 +348,197 @@ TEST_F(EndToEnd, MorphConversionOptions) {
   EXPECT_EQ(bad.exitStatus, 1);
   EXPECT_EQ(bad.output, "morph: unknown dithering \"diffuse\" (none, floyd-steinberg or ordered).\n");
   EXPECT_FALSE(fs::exists(folder_ / "bad.rpz"));
+}
+
+// Several inputs in one run: without set options each input is converted
+// as it would be alone; --shared-palette gives every texture one palette and
+// --banks the banks the library assigns, recorded in the bank and shown by
+// loupe through each texture's bank. Refusals are one line, nothing written.
+TEST_F(EndToEnd, MorphTextureSets) {
+  const std::vector<DeliverPtr> all = Sources();
+  const DELIVER* sources[] = {all[0].get(), all[1].get(), all[3].get()};
+  const std::vector<std::string> inputs = {"picture.bmp", "sprite.png", "indexed.bmp"};
+  auto run = [&](std::vector<std::string> args, const char* out) {
+    args.insert(args.end(), {"-o", out});
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    return RunProgram(folder_, "morph", args);
+  };
+  auto read = [&](const char* name, bank::Bank* bank) {
+    std::string reason;
+    ASSERT_TRUE(bank::ReadBankFile((folder_ / name).c_str(), bank, &reason)) << reason;
+    ASSERT_EQ(bank->entries().size(), 3u);
+  };
+  {
+    const Result plain = run({"-f", "CI", "-s", "8"}, "plain.rpz");
+    ASSERT_EQ(plain.exitStatus, 0) << plain.output;
+    bank::Bank bank;
+    read("plain.rpz", &bank);
+    std::size_t next = 0;
+    for (const DELIVER* source : sources) {
+      const DeliverPtr expected = Convert(source, CI8_RGBA);
+      CheckPieces(bank, &next, expected.get(), false, 1u << 16, 1u << 16);
+    }
+  }
+  {
+    const Result shared = run({"-f", "CI", "-s", "8", "--shared-palette", "--pin", "0=transparent"}, "shared.rpz");
+    ASSERT_EQ(shared.exitStatus, 0) << shared.output;
+    bank::Bank bank;
+    read("shared.rpz", &bank);
+    TexelkitPalette palette{};
+    palette.pinned[0] = 1;  // entry 0: transparent black
+    ASSERT_EQ(BuildSharedPalette(sources, 3, CI8_RGBA, nullptr, &palette), 1);
+    std::size_t next = 0;
+    for (const DELIVER* source : sources) {
+      const DeliverPtr expected(ChangeTypeWithPalette(source, CI8_RGBA, &palette, 0, nullptr));
+      ASSERT_TRUE(expected);
+      CheckPieces(bank, &next, expected.get(), false, 1u << 16, 1u << 16);
+    }
+  }
+  {
+    const Result banked = run({"-f", "CI", "-s", "4", "--banks"}, "banks.rpz");
+    ASSERT_EQ(banked.exitStatus, 0) << banked.output;
+    bank::Bank bank;
+    read("banks.rpz", &bank);
+    TexelkitPalette palette{};
+    std::uint8_t banks[3] = {};
+    ASSERT_EQ(AssignPaletteBanks(sources, 3, CI4_RGBA, nullptr, &palette, banks), 1);
+    EXPECT_EQ(banks[2], 2);  // three textures of many colours: three banks
+    std::size_t next = 0;
+    std::vector<DeliverPtr> expected;
+    for (int s = 0; s < 3; ++s) {
+      expected.emplace_back(ChangeTypeWithPalette(sources[s], CI4_RGBA, &palette, banks[s], nullptr));
+      ASSERT_TRUE(expected.back());
+      CheckPieces(bank, &next, expected.back().get(), false, 1u << 16, 1u << 16);
+    }
+    // loupe puts the three textures of the one input in place, each through
+    // its own bank: the last one covering a texel shows (1-bit alpha: its
+    // colour or the checkerboard).
+    const Result shown = RunProgram(folder_, "loupe", {"-o", "shown.bin", "banks.rpz"});
+    ASSERT_EQ(shown.exitStatus, 0) << shown.output;
+    const Preview preview = ReadPng(folder_ / "shown.png");
+    ASSERT_EQ(preview.width, 40u);
+    std::vector<DeliverPtr> decoded;
+    for (const DeliverPtr& e : expected) decoded.push_back(Convert(e.get(), RGBA8888));
+    for (std::uint32_t y = 0; y < preview.height; ++y) {
+      for (std::uint32_t x = 0; x < preview.width; ++x) {
+        std::uint32_t top = (x / 8 + y / 8) % 2 == 0 ? 0xFFFFFFFFu : 0xCCCCCCFFu;
+        for (const DeliverPtr& d : decoded) {
+          if (x >= d->header->width || y >= d->header->height) continue;
+          const std::uint32_t t = TexelAt(d.get(), x, y);
+          top = (t & 0xFF) == 0xFF ? t : (x / 8 + y / 8) % 2 == 0 ? 0xFFFFFFFFu : 0xCCCCCCFFu;
+        }
+        const std::uint8_t* got = preview.At(x, y);
+        for (int c = 0; c < 3; ++c) ASSERT_EQ(got[c], (top >> (24 - 8 * c)) & 0xFF) << x << "," << y;
+      }
+    }
+  }
+  const struct {
+    std::vector<std::string> args;
+    const char* output;
+  } refusals[] = {
+      {{"-f", "CI", "-s", "8", "--banks"}, "morph: --banks needs 4-bit colour-index textures (-f CI -s 4).\n"},
+      {{"-f", "RGBA", "-s", "16", "--shared-palette"},
+       "morph: --shared-palette needs a colour-index texture (-f CI).\n"},
+      {{"-f", "CI", "-s", "4", "--banks", "--shared-palette"},
+       "morph: --banks and --shared-palette cannot be used together.\n"},
+      {{"-f", "CI", "-s", "4", "--banks", "--pin", "16=#FFFFFF"},
+       "morph: --pin 16=#FFFFFF: the palette has entries 0 to 15 here.\n"},
+      {{"-f", "CI", "-s", "8", "--pin", "3=#12345"},
+       "morph: \"3=#12345\" is not INDEX=COLOUR (INDEX 0 to 255; COLOUR #RRGGBB, #RRGGBBAA or transparent).\n"},
+      {{"-f", "CI", "-s", "8", "-o", "x.rpz", "a.png", "-B"},
+       "morph: the option \"-B\" comes after the inputs; put it before them (or \"--\" before an input that begins "
+       "with \"-\").\n"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.output);
+    const Result refused = run(r.args, "refused.rpz");
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_EQ(refused.output, r.output);
+    EXPECT_FALSE(fs::exists(folder_ / "refused.rpz"));
+  }
+}
+
+// --palette converts every input against a palette file's entries (rounded,
+// with a line saying how many were), --write-palette writes the result's
+// palette: the given one, the shared one or the first texture's own.
+TEST_F(EndToEnd, MorphPaletteFiles) {
+  const std::vector<DeliverPtr> all = Sources();
+  const DELIVER* sources[] = {all[0].get(), all[1].get()};
+  auto put = [&](const char* name, const std::string& text) { std::ofstream(folder_ / name) << text; };
+  auto readPalette = [&](const char* name, palette_file::Precision precision) {
+    palette_file::Palette palette;
+    std::string reason;
+    EXPECT_TRUE(palette_file::ReadPaletteFile((folder_ / name).string(), precision, 256, &palette, &reason)) << reason;
+    return palette.entries;
+  };
+  put("four.gpl", "GIMP Palette\n255 0 0\n0 0 255\n7 0 0\n0 0 0\n");
+  {
+    const Result given = RunProgram(folder_, "morph",
+                                    {"-f", "CI", "-s", "8", "--palette", "four.gpl", "--write-palette", "out.act", "-o",
+                                     "given.rpz", "picture.bmp", "sprite.png"});
+    ASSERT_EQ(given.exitStatus, 0) << given.output;
+    EXPECT_EQ(given.output, "morph: 1 of the colours of \"four.gpl\" were rounded to the entries of CI8_RGBA.\n");
+    TexelkitPalette palette{};
+    const std::vector<std::uint16_t> words = {0xF801, 0x003F, 0x0801, 0x0001};
+    std::copy(words.begin(), words.end(), palette.entries);
+    palette.count = 4;
+    bank::Bank bank;
+    std::string reason;
+    ASSERT_TRUE(bank::ReadBankFile((folder_ / "given.rpz").c_str(), &bank, &reason)) << reason;
+    std::size_t next = 0;
+    for (const DELIVER* source : sources) {
+      const DeliverPtr expected(ChangeTypeWithPalette(source, CI8_RGBA, &palette, 0, nullptr));
+      ASSERT_TRUE(expected);
+      CheckPieces(bank, &next, expected.get(), false, 1u << 16, 1u << 16);
+    }
+    EXPECT_EQ(readPalette("out.act", palette_file::Precision::kRgba5551), words);
+  }
+  {
+    const Result banked = RunProgram(folder_, "morph",
+                                     {"-f", "CI", "-s", "4", "-t", "I", "--banks", "--write-palette", "banks.png", "-o",
+                                      "banks.rpz", "picture.bmp", "sprite.png"});
+    ASSERT_EQ(banked.exitStatus, 0) << banked.output;
+    TexelkitPalette palette{};
+    std::uint8_t banks[2] = {};
+    ASSERT_EQ(AssignPaletteBanks(sources, 2, CI4_IA, nullptr, &palette, banks), 1);
+    EXPECT_EQ(readPalette("banks.png", palette_file::Precision::kIa88),
+              std::vector<std::uint16_t>(palette.entries, palette.entries + palette.count));
+  }
+  {
+    const Result own = RunProgram(folder_, "morph",
+                                  {"-f", "CI", "-s", "4", "--write-palette", "own.pal", "-o", "own.rpz", "sprite.png"});
+    ASSERT_EQ(own.exitStatus, 0) << own.output;
+    const DeliverPtr expected = Convert(sources[1], CI4_RGBA);
+    EXPECT_EQ(readPalette("own.pal", palette_file::Precision::kRgba5551),
+              std::vector<std::uint16_t>(expected->palette, expected->palette + 16));
+  }
+  std::string seventeen = "GIMP Palette\n";
+  for (int i = 0; i < 17; ++i) seventeen += std::to_string(i) + " 0 0\n";
+  put("seventeen.gpl", seventeen);
+  const struct {
+    std::vector<std::string> args;
+    const char* output;
+  } refusals[] = {
+      {{"-f", "CI", "-s", "4", "--palette", "seventeen.gpl"},
+       "morph: cannot use the palette \"seventeen.gpl\": it holds 17 entries, more than the 16 the texture type "
+       "holds.\n"},
+      {{"-f", "RGBA", "-s", "16", "--palette", "four.gpl"}, "morph: --palette needs a colour-index texture (-f CI).\n"},
+      {{"-f", "I", "-s", "8", "--write-palette", "x.gpl"},
+       "morph: --write-palette needs a colour-index texture (-f CI).\n"},
+      {{"-f", "CI", "-s", "4", "--palette", "four.gpl", "--banks"},
+       "morph: --palette gives the whole palette; --banks cannot be added to it.\n"},
+      {{"-f", "CI", "-s", "8", "--palette", "four.txt"},
+       "morph: cannot use the palette \"four.txt\": its extension names no palette format (.gpl, .pal, .act or "
+       ".png).\n"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.output);
+    std::vector<std::string> args = r.args;
+    args.insert(args.end(), {"-o", "refused.rpz", "picture.bmp"});
+    const Result refused = RunProgram(folder_, "morph", args);
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_EQ(refused.output, r.output);
+    EXPECT_FALSE(fs::exists(folder_ / "refused.rpz"));
+    EXPECT_FALSE(fs::exists(folder_ / "x.gpl"));
+  }
 }

@@ -77,7 +77,9 @@ std::string ManifestText(const std::vector<TextureData>& textures, const std::ve
   top.Number("manifestVersion", 1);
   top.Field("byteOrder", info.order == ByteOrder::kBig ? "\"big\"" : "\"little\"");
   top.Field("checksum", "\"crc32\"");
-  top.Field("source", JsonString(info.source));
+  std::string inputs = "[";
+  for (std::size_t i = 0; i < info.inputs.size(); ++i) inputs += (i == 0 ? "" : ", ") + JsonString(info.inputs[i]);
+  top.Field("sources", inputs + "]");
   top.Field("rawTexelFile", info.rawTexelFile.empty() ? "null" : JsonString(info.rawTexelFile));
   top.Field("rawPaletteFile", info.rawPaletteFile.empty() ? "null" : JsonString(info.rawPaletteFile));
   std::string list = "[";
@@ -88,7 +90,7 @@ std::string ManifestText(const std::vector<TextureData>& textures, const std::ve
     ObjectWriter o(&list, 3);
     o.Field("name", JsonString(t.name));
     o.Field("identifier", JsonString(identifiers[i]));
-    o.Field("source", JsonString(info.source));
+    o.Field("source", JsonString(info.sources[i]));
     o.Number("x", t.piece.x);
     o.Number("y", t.piece.y);
     o.Boolean("background", t.piece.background);

@@ -20,10 +20,11 @@ namespace emit {
 std::string JsonString(const std::string& bytes);
 
 struct ManifestInfo {
-  std::string source;          // the input file as given
-  ByteOrder order;             // of the checksummed bytes and the raw files
-  std::string rawTexelFile;    // the raw files' names beside the manifest; empty when not written
-  std::string rawPaletteFile;  // empty when not written or no texture has a palette
+  std::vector<std::string> inputs;   // the input files as given, in order
+  std::vector<std::string> sources;  // the input of each texture
+  ByteOrder order;                   // of the checksummed bytes and the raw files
+  std::string rawTexelFile;          // the raw files' names beside the manifest; empty when not written
+  std::string rawPaletteFile;        // empty when not written or no texture has a palette
 };
 
 // `identifiers` are the textures' C identifier bases; `texelOffsets` and

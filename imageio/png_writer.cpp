@@ -105,6 +105,7 @@ bool PngWriter::Begin(std::FILE* out, std::uint32_t width, std::uint32_t height,
     return false;
   }
   pixels_ = pixels;
+  paletteEntries_ = pixels == PngPixels::kIndexed ? paletteEntries : 0;
   rowBytes_ = rowBytes;
   height_ = height;
   rowsGiven_ = 0;
@@ -130,6 +131,16 @@ bool PngWriter::Begin(std::FILE* out, std::uint32_t width, std::uint32_t height,
   if (!chunks_->Raw(kSignature, sizeof kSignature) || !chunks_->Chunk("IHDR", ihdr, sizeof ihdr)) return false;
   if (pixels == PngPixels::kIndexed && !chunks_->Chunk("PLTE", palette, paletteEntries * 3)) return false;
   return deflate_->Start(reason);
+}
+
+bool PngWriter::AddPaletteAlpha(const std::uint8_t* alpha, unsigned entries, std::string* reason) {
+  // tRNS must come before the image data, which the first rows may start.
+  if (deflate_ == nullptr || rowsGiven_ != 0 || alpha == nullptr || entries == 0 || entries > paletteEntries_) {
+    *reason = support::FormatString(msg::kBadPalette, entries);
+    return false;
+  }
+  chunks_->Retarget(reason);
+  return chunks_->Chunk("tRNS", alpha, entries);
 }
 
 bool PngWriter::Flush(bool last, std::string* reason) {

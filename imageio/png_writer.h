@@ -31,6 +31,12 @@ class PngWriter {
   bool Begin(std::FILE* out, std::uint32_t width, std::uint32_t height, PngPixels pixels, const std::uint8_t* palette,
              unsigned paletteEntries, std::string* reason);
 
+  // For kIndexed, between Begin and the first rows: the alpha of the first
+  // `entries` palette entries (1 to the palette's entries; the rest stay
+  // opaque), written as the tRNS chunk. False with *reason set when that
+  // is refused or the write fails.
+  bool AddPaletteAlpha(const std::uint8_t* alpha, unsigned entries, std::string* reason);
+
   // The next `count` rows, top first, `stride` bytes apart, each width pixels
   // of PngPixels' bytes. False with *reason set when compression or a write
   // fails, or rows beyond the height are given.
@@ -50,6 +56,7 @@ class PngWriter {
   std::size_t rowBytes_ = 0;
   std::uint32_t height_ = 0;
   std::uint32_t rowsGiven_ = 0;
+  unsigned paletteEntries_ = 0;
   std::vector<std::uint8_t> band_;  // filtered rows waiting for the compressor
   std::size_t bandUsed_ = 0;
 };

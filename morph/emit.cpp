@@ -1,5 +1,6 @@
 #include "morph/emit.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -76,13 +77,14 @@ bool WriteBankFile(std::FILE* out, const void* content, std::string* reason) {
 }
 
 // Refuses a result whose files would overwrite each other or the input.
-bool DistinctPaths(const std::vector<Output>& outputs, const std::string& dependencyFile, const std::string& input,
-                   const std::string& output) {
+bool DistinctPaths(const std::vector<Output>& outputs, const std::string& dependencyFile,
+                   const std::vector<std::string>& inputs, const std::string& output) {
   std::vector<std::string> paths;
   for (const Output& o : outputs) paths.push_back(o.path);
   if (!dependencyFile.empty()) paths.push_back(dependencyFile);
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    if (paths[i] == input && paths[i] != output) {  // the bank alone is checked as it always was
+    const bool isInput = std::find(inputs.begin(), inputs.end(), paths[i]) != inputs.end();
+    if (isInput && paths[i] != output) {  // the bank alone is checked as it always was
       support::PrintMessage(msg::kOutputIsInput, paths[i].c_str());
       return false;
     }
@@ -122,7 +124,7 @@ bool WriteAll(const std::vector<Output>& outputs) {
 
 }  // namespace
 
-bool WriteOutputs(const Options& options, const bank::Bank& bank, const std::string& loader) {
+bool WriteOutputs(const Options& options, const bank::Bank& bank, const OutputSources& sources) {
   const EmitOptions& emitOptions = options.emit;
   std::vector<Output> outputs;
   if (!emitOptions.noBank) outputs.push_back({options.output, WriteBankFile, &bank});
@@ -136,7 +138,7 @@ bool WriteOutputs(const Options& options, const bank::Bank& bank, const std::str
     for (const bank::Entry& e : bank.entries()) pieces.push_back({e.texture.get(), e.x, e.y, e.background});
     std::string reason;
     if (!emit::DescribePieces(pieces, emitOptions.order, &textures, &reason)) {
-      support::PrintMessage(msg::kCannotEmit, options.input.c_str(), reason.c_str());
+      support::PrintMessage(msg::kCannotEmit, options.sets.inputs.front().c_str(), reason.c_str());
       return false;
     }
     const emit::OutputPaths paths = emit::OutputPathsFor(options.output);
@@ -157,7 +159,7 @@ bool WriteOutputs(const Options& options, const bank::Bank& bank, const std::str
       outputs.push_back({paths.header, WriteHeader, &header});
     }
     if (emitOptions.json) {
-      emit::ManifestInfo info{options.input, emitOptions.order, "", ""};
+      emit::ManifestInfo info{options.sets.inputs, sources.ofEntry, emitOptions.order, "", ""};
       if (emitOptions.raw) {
         info.rawTexelFile = emit::FileNameOf(paths.rawTexels);
         if (palettes) info.rawPaletteFile = emit::FileNameOf(paths.rawPalettes);
@@ -171,17 +173,18 @@ bool WriteOutputs(const Options& options, const bank::Bank& bank, const std::str
   if (!emitOptions.dependencyFile.empty()) {
     std::vector<std::string> targets;
     for (const Output& o : outputs) targets.push_back(o.path);
-    std::vector<std::string> prerequisites = {options.input};
-    if (!loader.empty()) prerequisites.push_back(loader);
-    prerequisites.insert(prerequisites.end(), emitOptions.extraDependencies.begin(),
-                         emitOptions.extraDependencies.end());
+    std::vector<std::string> prerequisites = options.sets.inputs;
+    for (const std::string& loader : sources.loaders) {
+      if (!loader.empty()) prerequisites.push_back(loader);
+    }
+    prerequisites.insert(prerequisites.end(), sources.extraDependencies.begin(), sources.extraDependencies.end());
     std::string reason;
     if (!emit::DependencyText(targets, prerequisites, &dependencies, &reason)) {
       support::PrintMessage(msg::kCannotWrite, emitOptions.dependencyFile.c_str(), reason.c_str());
       return false;
     }
   }
-  if (!DistinctPaths(outputs, emitOptions.dependencyFile, options.input, options.output)) return false;
+  if (!DistinctPaths(outputs, emitOptions.dependencyFile, options.sets.inputs, options.output)) return false;
   if (!emitOptions.dependencyFile.empty()) outputs.push_back({emitOptions.dependencyFile, WriteText, &dependencies});
   return WriteAll(outputs);
 }

@@ -3,19 +3,30 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "bank/bank.h"
 #include "morph/options.h"
 
 namespace morph {
 
+// Where the bank's textures came from: the input of each entry, the plug-in
+// files that read the inputs (each once) and further files the run read
+// (a palette file).
+struct OutputSources {
+  std::vector<std::string> ofEntry;
+  std::vector<std::string> loaders;
+  std::vector<std::string> extraDependencies;
+};
+
 // Writes the bank (unless --no-bank), the raw files, the C header and the
-// manifest asked for, and the dependency file of -M, which names `loader`
-// (the plug-in file that read the input) among the prerequisites. Each is
+// manifest asked for, and the dependency file of -M, which names every input,
+// the plug-in files and the further files of `sources` among the
+// prerequisites. Each is
 // written to its partial file and finished before any is put in place; the
 // dependency file goes last. False after printing one line when anything
 // fails, and then none of the new files is left (those already put in place
 // are removed again).
-bool WriteOutputs(const Options& options, const bank::Bank& bank, const std::string& loader);
+bool WriteOutputs(const Options& options, const bank::Bank& bank, const OutputSources& sources);
 
 }  // namespace morph

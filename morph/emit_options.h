@@ -16,9 +16,6 @@ struct EmitOptions {
   bool noBank = false;                            // --no-bank
   emit::ByteOrder order = emit::ByteOrder::kBig;  // --endian
   std::string dependencyFile;                     // -M FILE; empty: none
-  // Files the outputs also depend on, for the dependency file (palette
-  // files named by other options); in the order they were read.
-  std::vector<std::string> extraDependencies;
 };
 
 // The options above: --emit KINDS (raw, c and json, comma-separated; the

@@ -8,8 +8,9 @@ namespace {
 
 // The help is these blocks in order: a new group of options adds its block
 // before the last one, which tells of --help and --version.
-constexpr const support::Message* kHelpBlocks[] = {&msg::kUsage,     &msg::kHelpConversion, &msg::kHelpQuality,
-                                                   &msg::kHelpChain, &msg::kHelpEmit,       &msg::kHelpInfo};
+constexpr const support::Message* kHelpBlocks[] = {&msg::kUsage,    &msg::kHelpConversion,   &msg::kHelpQuality,
+                                                   &msg::kHelpSets, &msg::kHelpPaletteFiles, &msg::kHelpChain,
+                                                   &msg::kHelpEmit, &msg::kHelpInfo};
 
 }  // namespace
 

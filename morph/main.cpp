@@ -1,20 +1,26 @@
-// morph: converts one image file into a texture bank.
+// morph: converts image files into a texture bank.
 //
-//   morph -f FMT -s BITS [-t C|I] [-w W] [-h H] [-B] [conversion options] -o OUT [--] INPUT
+//   morph -f FMT -s BITS [-t C|I] [-w W] [-h H] [-B] [conversion options] [set options] -o OUT [--] INPUT...
 //   morph --help | --version
 //
 // The conversion options (see options.h) ask for refined palettes,
 // dithering, an alpha threshold, a transparent entry 0 and bleeding; without
 // them the result is ChangeType's.
 //
-// INPUT is always the last argument (see options.h). The image is read by the first plug-in that claims its extension
-// (those beside the program first, then those of an installed tree's plug-in folder), converted to the texel type that
-// FMT, BITS and the palette type name, cut into pieces when -w or -h is given, and written to OUT (and, with the output
-// options, to the raw, C and JSON files and the dependency file of emit.h). OUT appears only
-// when it is complete, and an interrupted run removes what it had written; every failure prints one line and ends with
-// status 1.
+// The set options (see set_options.h) give several inputs one palette or
+// the banks of one palette, and pin palette entries.
+//
+// The last INPUT is always the last argument (see options.h). Each image is read by the first plug-in that claims its
+// extension (those beside the program first, then those of an installed tree's plug-in folder), converted to the texel
+// type that FMT, BITS and the palette type name, cut into pieces when -w or -h is given, and written to OUT in the
+// order of the inputs (and, with the output options, to the raw, C and JSON files and the dependency file of emit.h).
+// OUT appears only when it is complete, and an interrupted run removes what it had written; every
+// failure prints one line and ends with status 1.
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bank/bank.h"
 #include "imageio/partial_cleanup.h"
@@ -23,8 +29,10 @@
 #include "morph/help.h"
 #include "morph/messages.h"
 #include "morph/options.h"
+#include "morph/palette_files.h"
 #include "morph/pieces.h"
 #include "morph/plugin_set.h"
+#include "morph/sets.h"
 #include "support/console.h"
 #include "support/info_option.h"
 #include "texelkit/deliver_ptr.h"
@@ -39,11 +47,14 @@ int Run(const morph::Options& options) {
     support::PrintMessage(morph::msg::kNoTexelType, texelkit::kFormatNames[options.fmt], 4u << options.siz);
     return 1;
   }
-  const char* input = options.input.c_str();
-  const char* extension = morph::ExtensionOf(input);
-  if (extension == nullptr) {
-    support::PrintMessage(morph::msg::kNoExtension, input);
-    return 1;
+  if (!morph::CheckSetOptions(options.sets, type)) return 1;
+  morph::PaletteFiles paletteFiles;
+  if (!paletteFiles.Begin(options, type)) return 1;
+  for (const std::string& name : options.sets.inputs) {
+    if (morph::ExtensionOf(name.c_str()) == nullptr) {
+      support::PrintMessage(morph::msg::kNoExtension, name.c_str());
+      return 1;
+    }
   }
   const std::string folder = morph::ProgramFolder();
   if (folder.empty()) {
@@ -56,41 +67,58 @@ int Run(const morph::Options& options) {
   plugins.LoadFolder(folder);
   const std::string installed = morph::InstalledPluginFolder(folder);
   if (!installed.empty()) plugins.LoadFolder(installed);
-  std::string loaderPath;
-  const morph::PluginSet::ImageToTextureFn load = plugins.FindLoader(extension, &loaderPath);
-  if (load == nullptr) {
-    if (installed.empty()) {
-      support::PrintMessage(morph::msg::kNoPlugin, folder.c_str(), extension);
-    } else {
-      support::PrintMessage(morph::msg::kNoPluginInEither, folder.c_str(), installed.c_str(), extension);
-    }
-    return 1;
-  }
   bank::Bank bank;
+  morph::OutputSources sources;
   {
-    texelkit::DeliverPtr loaded(load(input));
-    if (!loaded) {
-      support::PrintMessage(morph::msg::kCannotRead, input);
-      return 1;
-    }
-    texelkit::DeliverPtr converted;
-    if (GetFmtSizFromDeliver(loaded.get()) == type) {
-      converted = std::move(loaded);
-    } else {
-      converted.reset(ChangeTypeWithOptions(loaded.get(), type, &options.conversion));
-      if (!converted) {
-        support::PrintMessage(morph::msg::kCannotConvert, input, texelkit::kTexelTypeNames[type]);
+    // Every input is read before any is converted: a set's palette is made
+    // from all of them.
+    std::vector<texelkit::DeliverPtr> loaded;
+    for (const std::string& name : options.sets.inputs) {
+      const char* input = name.c_str();
+      const char* extension = morph::ExtensionOf(input);
+      std::string loaderPath;
+      const morph::PluginSet::ImageToTextureFn load = plugins.FindLoader(extension, &loaderPath);
+      if (load == nullptr) {
+        if (installed.empty()) {
+          support::PrintMessage(morph::msg::kNoPlugin, folder.c_str(), extension);
+        } else {
+          support::PrintMessage(morph::msg::kNoPluginInEither, folder.c_str(), installed.c_str(), extension);
+        }
+        return 1;
+      }
+      if (std::find(sources.loaders.begin(), sources.loaders.end(), loaderPath) == sources.loaders.end()) {
+        sources.loaders.push_back(loaderPath);
+      }
+      loaded.emplace_back(load(input));
+      if (!loaded.back()) {
+        support::PrintMessage(morph::msg::kCannotRead, input);
         return 1;
       }
     }
-    if (!morph::AddPieces(std::move(converted), options.pieceWidth, options.pieceHeight, options.background, &bank)) {
-      support::PrintMessage(morph::msg::kCannotCut, input);
+    std::vector<texelkit::DeliverPtr> converted;
+    TexelkitPalette shared{};
+    if (paletteFiles.given() ? !paletteFiles.Convert(options, &loaded, &converted)
+                             : !morph::ConvertInputs(options, type, &loaded, &converted, &shared)) {
       return 1;
     }
+    if (!paletteFiles.Finish(shared.count > 0 ? &shared : nullptr, converted.front().get())) return 1;
+    // Each input's pieces are arranged on their own, so that a refusal names
+    // the input they came from.
+    for (std::size_t i = 0; i < converted.size(); ++i) {
+      const char* input = options.sets.inputs[i].c_str();
+      bank::Bank pieces;
+      if (!morph::AddPieces(std::move(converted[i]), options.pieceWidth, options.pieceHeight, options.background,
+                            &pieces)) {
+        support::PrintMessage(morph::msg::kCannotCut, input);
+        return 1;
+      }
+      if (!morph::ArrangePieces(options.chain, options.conversion, input, &pieces)) return 1;
+      sources.ofEntry.insert(sources.ofEntry.end(), pieces.entries().size(), options.sets.inputs[i]);
+      bank.Append(std::move(pieces));
+    }
   }
-  if (!morph::ArrangePieces(options.chain, options.conversion, input, &bank)) return 1;
-
-  return morph::WriteOutputs(options, bank, loaderPath) ? 0 : 1;
+  if (!paletteFiles.path().empty()) sources.extraDependencies.push_back(paletteFiles.path());
+  return morph::WriteOutputs(options, bank, sources) ? 0 : 1;
 }
 
 }  // namespace

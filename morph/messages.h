@@ -27,6 +27,18 @@
                   "  --alpha-threshold N      alpha N (1 to 255) and above is opaque (default 128)\n" \
                   "  --transparent-index0     the shared transparent palette entry is entry 0\n" \
                   "  --bleed                  colour transparent texels from their opaque neighbours\n\n") \
+  X(kHelpSets, "Texture sets (-o OUT INPUT...: every input's textures go into OUT, in order):\n" \
+               "  --shared-palette         one palette for the textures of all inputs (colour-index types)\n" \
+               "  --banks                  4-bit colour-index: the inputs share the 16 banks of one palette,\n" \
+               "                           those of the same or similar colours one bank\n" \
+               "  --pin INDEX=COLOUR       palette entry INDEX (0 to 255; below 16 with --banks, where it is that\n" \
+               "                           entry of every bank) is COLOUR: #RRGGBB, #RRGGBBAA or transparent\n\n") \
+  X(kHelpPaletteFiles, "Palette files (.gpl, .pal, .act or .png; for CI types only):\n" \
+                       "  --palette FILE           convert against the palette FILE holds (no palette is built)\n" \
+                       "  --write-palette FILE     write the palette of the result to FILE\n\n") \
+  X(kPaletteExcludes, "morph: --palette gives the whole palette; %s cannot be added to it.\n") \
+  X(kCannotUsePalette, "morph: cannot use the palette \"%s\": %s.\n") \
+  X(kPaletteRounded, "morph: %u of the colours of \"%s\" were rounded to the entries of %s.\n") \
   X(kHelpChain, "Mipmaps and tiles (anywhere before INPUT; without them textures are plain rows):\n" \
                 "  --mipmaps N|auto         N (0 to 7) mipmap levels below each piece; auto: as many as its size\n" \
                 "                           allows (width and height multiples of 2^N, at most 7; for YUV and\n" \
@@ -61,7 +73,7 @@
   X(kBadDither, "morph: unknown dithering \"%s\" (none, floyd-steinberg or ordered).\n") \
   X(kBadDitherStrength, "morph: the dither strength \"%s\" is not a number from 0 to 1.\n") \
   X(kBadAlphaThreshold, "morph: the alpha threshold \"%s\" is not a number from 1 to 255.\n") \
-  X(kExtraInput, "morph: one input file is converted at a time; \"%s\" is one too many.\n") \
+  X(kOptionAfterInputs, "morph: the option \"%s\" comes after the inputs; put it before them (or \"--\" before an input that begins with \"-\").\n") \
   X(kMissingArguments, "morph: -f, -s, -o and an input file are all needed.\n") \
   X(kNoTexelType, "morph: %s with %u bits per texel names no texel type.\n") \
   X(kNoExtension, "morph: \"%s\" has no extension to choose a plug-in by.\n") \
@@ -71,6 +83,12 @@
   X(kNoProgramFolder, "morph: cannot find the folder morph runs from.\n") \
   X(kCannotRead, "morph: cannot read \"%s\".\n") \
   X(kCannotConvert, "morph: cannot convert \"%s\" to %s.\n") \
+  X(kBadPin, "morph: \"%s\" is not INDEX=COLOUR (INDEX 0 to 255; COLOUR #RRGGBB, #RRGGBBAA or transparent).\n") \
+  X(kSetNeedsIndex, "morph: %s needs a colour-index texture (-f CI).\n") \
+  X(kBanksNeed4Bit, "morph: --banks needs 4-bit colour-index textures (-f CI -s 4).\n") \
+  X(kBanksAndShared, "morph: --banks and --shared-palette cannot be used together.\n") \
+  X(kPinPastPalette, "morph: --pin %s: the palette has entries 0 to %u here.\n") \
+  X(kCannotShare, "morph: cannot make one palette for the inputs.\n") \
   X(kCannotCut, "morph: cannot cut \"%s\" into pieces.\n") \
   X(kCannotWrite, "morph: cannot write \"%s\": %s.\n") \
   X(kBadEmitKind, "morph: unknown output kind \"%s\" (raw, c or json).\n") \

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "morph/messages.h"
+#include "morph/set_options.h"
 #include "support/console.h"
 #include "texelkit/texel_names.h"
 #include "texelkit/texelkit.h"
@@ -146,8 +147,9 @@ bool ParseOptions(int argc, const char* const* argv, Options* options) {
       continue;
     }
     if (optionsEnded || arg[0] != '-' || arg[1] == '\0') {
-      support::PrintMessage(msg::kExtraInput, arg);
-      return false;
+      // The first input: it and everything after it are inputs.
+      if (!TakeInputs(i, last, optionsEnded, argv, &options->sets)) return false;
+      break;
     }
     if (const int emitted = ParseEmitOption(arg, &i, last, argv, &options->emit); emitted != 0) {
       if (emitted < 0) return false;
@@ -155,6 +157,8 @@ bool ParseOptions(int argc, const char* const* argv, Options* options) {
     }
     if (arg[1] == '-') {
       int parsed = ParseConversionOption(arg, &i, last, argv, &options->conversion, &ditherOff);
+      if (parsed == 0) parsed = ParseSetOption(arg, &i, last, argv, &options->sets);
+      if (parsed == 0) parsed = ParsePaletteFileOption(arg, &i, last, argv, &options->paletteFiles);
       if (parsed == 0) parsed = ParseChainOption(arg, &i, last, argv, &options->chain);
       if (parsed < 0) return false;
       if (parsed == 0) {
@@ -216,6 +220,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* options) {
     support::PutMessage(msg::kUsage);
     return false;
   }
+  if (options->sets.inputs.empty()) options->sets.inputs.push_back(options->input);
   if (!CheckEmitOptions(options->emit)) return false;
   if (ditherOff) options->conversion.dither = TEXELKIT_DITHER_NONE;
   options->conversion.size = sizeof options->conversion;

@@ -18,6 +18,9 @@ int main(void) {
   DELIVER* deliver;
   DELIVER* converted;
   ChangeTypeOptions options = {0, 0, 0, 0, 0, 0, 0, {0}};
+  TexelkitPalette palette = {{0}, {0}, 0, {0}};
+  const DELIVER* sources[2];
+  uint8_t banks[2] = {9, 9};
 
   CHECK(sizeof(DeliverHeader) == 52);
   CHECK(offsetof(DeliverHeader, width) == 16);
@@ -36,6 +39,10 @@ int main(void) {
   CHECK(offsetof(ChangeTypeOptions, ditherStrength) == 8);
   CHECK(offsetof(ChangeTypeOptions, flags) == 10);
   CHECK(offsetof(ChangeTypeOptions, reserved) == 12);
+  CHECK(sizeof(TexelkitPalette) == 560);
+  CHECK(offsetof(TexelkitPalette, pinned) == 512);
+  CHECK(offsetof(TexelkitPalette, count) == 544);
+  CHECK(offsetof(TexelkitPalette, reserved) == 546);
 
   CHECK(GetFmtSiz(TEXELKIT_FMT_CI, TEXELKIT_SIZ_4, PaletteIntensity) == CI4_IA);
   CHECK(IsFmtSizUsable(TEXELKIT_FMT_YUV, TEXELKIT_SIZ_16) == 1);
@@ -59,6 +66,14 @@ int main(void) {
   CHECK(IsChangeTypeOptionsUsable(&options) == 1);
   converted = ChangeTypeWithOptions(deliver, CI4_RGBA, &options);
   CHECK(converted != NULL && GetFmtSizFromDeliver(converted) == CI4_RGBA);
+  DeleteDeliver(converted);
+
+  sources[0] = deliver;
+  sources[1] = deliver;
+  CHECK(BuildSharedPalette(sources, 2, CI8_RGBA, NULL, &palette) == 1 && palette.count == 256);
+  CHECK(AssignPaletteBanks(sources, 2, CI4_RGBA, NULL, &palette, banks) == 1 && banks[0] == 0 && banks[1] == 0);
+  converted = ChangeTypeWithPalette(deliver, CI4_RGBA, &palette, 0, NULL);
+  CHECK(converted != NULL && converted->header->paletteBank == 0);
   DeleteDeliver(converted);
   DeleteDeliver(deliver);
   DeleteDeliver(NULL);

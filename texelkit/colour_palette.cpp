@@ -142,6 +142,10 @@ class ColorSearch {
 
 }  // namespace
 
+bool CutColorMedians(const CountTable& counts, std::uint16_t* palette, unsigned n) {
+  return CutMedians<ColorSpace>(counts, palette, n);
+}
+
 std::uint32_t ColorDistance(std::uint16_t entry, std::uint16_t texel) {
   const int dR = Red(entry) - Red(texel);
   const int dG = Green(entry) - Green(texel);

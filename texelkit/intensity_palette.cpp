@@ -105,6 +105,10 @@ class IntensitySearch {
 
 }  // namespace
 
+bool CutIntensityMedians(const CountTable& counts, std::uint16_t* palette, unsigned n) {
+  return CutMedians<IntensitySpace>(counts, palette, n);
+}
+
 std::uint32_t IntensityDistance(std::uint16_t entry, std::uint16_t texel) {
   const int dI = Intensity(entry) - Intensity(texel);
   const int dA = Alpha(entry) - Alpha(texel);

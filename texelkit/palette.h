@@ -51,6 +51,13 @@ int IndexColorTexels(DELIVER* target, const DELIVER* source, CountTable* counts 
 int PackColorIndices(std::uint8_t* out, const std::uint8_t* texels, std::uint32_t width, std::uint32_t height,
                      const std::uint16_t* palette, unsigned count, CountTable* counts = nullptr);
 
+// Median cuts of a filled count table of RGBA5551 (colour) or IA88
+// (intensity) values into palette[0 .. n - 1], as the builders above cut the
+// table of one texture. The table must count at least one texel. False when
+// storage cannot be had.
+bool CutColorMedians(const CountTable& counts, std::uint16_t* palette, unsigned n);
+bool CutIntensityMedians(const CountTable& counts, std::uint16_t* palette, unsigned n);
+
 // The same three for IA88 sources and CI4_IA / CI8_IA targets.
 int BuildIntensityPalette(const DELIVER* source, std::uint16_t* palette, unsigned n, CountTable* counts = nullptr);
 int IndexIntensityTexels(DELIVER* target, const DELIVER* source, CountTable* counts = nullptr);

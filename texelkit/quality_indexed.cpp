@@ -7,6 +7,7 @@
 
 #include "texelkit/container.h"
 #include "texelkit/dither.h"
+#include "texelkit/indexed_mapping.h"
 #include "texelkit/nearest_search.h"
 #include "texelkit/quality_convert.h"
 #include "texelkit/refined_palette.h"
@@ -23,33 +24,16 @@ namespace {
 constexpr int kOrderedSpread8 = 16;
 constexpr int kOrderedSpread4 = 40;
 
-// A palette as the search sees it: 8-bit values of each entry and its group
-// (1: opaque).
-template <int N>
-struct EntrySet {
-  int values[256][N];
-  std::uint8_t groups[256];
-  unsigned count;
-};
+}  // namespace
 
-// Texels at or above the threshold, counted by their cell of 5 bits per
-// channel with the sums of their 8-bit channels, and the transparent texels'
-// count and sums.
-struct ColourCell {
-  std::uint32_t count;
-  std::uint64_t sums[3];
-};
+bool ColourHistogram::Open() {
+  clear = 0;
+  clearSums[0] = clearSums[1] = clearSums[2] = 0;
+  return cells.Allocate(kCells);
+}
 
-// The refined colour palette of an RGBA8888 working texture: RGBA5551 words
-// into `palette`, the search's view into *set. False when storage fails.
-bool RefineColourPalette(const DELIVER& work, unsigned n, const QualitySettings& settings, std::uint16_t* palette,
-                         EntrySet<3>* set) {
-  constexpr std::size_t kCells = 1u << 15;
-  WorkBuffer<ColourCell> cells;
-  if (!cells.Allocate(kCells)) return false;
+void ColourHistogram::Add(const DELIVER& work, unsigned threshold) {
   const std::size_t count = TexelCount(work);
-  const unsigned threshold = settings.threshold;
-  std::uint64_t clear = 0, clearSums[3] = {0, 0, 0};
   for (std::size_t i = 0; i < count; ++i) {
     const Rgba t = RGBA8888Layout::Unpack(Texels32::Load(work.texels, i));
     if (t.a < threshold) {
@@ -61,55 +45,81 @@ bool RefineColourPalette(const DELIVER& work, unsigned n, const QualitySettings&
     ++cell.count;
     cell.sums[0] += t.r, cell.sums[1] += t.g, cell.sums[2] += t.b;
   }
+}
+
+std::size_t ColourHistogram::CellOf(std::uint16_t word) {
+  const Rgba v = RGBA5551Layout::Unpack(word);
+  return std::size_t{v.r} << 10 | std::size_t{v.g} << 5 | v.b;
+}
+
+SlotPlan SlotPlan::All(unsigned n) {
+  SlotPlan plan;
+  for (unsigned e = 0; e < n; ++e) plan.free[e] = e;
+  plan.freeCount = n;
+  return plan;
+}
+
+bool RefineColourEntries(const ColourHistogram& histogram, const SlotPlan& plan, const QualitySettings& settings,
+                         std::uint16_t* palette, EntrySet<3>* set) {
+  const ColourCell* cells = histogram.cells.data();
+  // Without a free entry transparent texels take the nearest one there is.
+  const std::uint64_t clear = plan.pinnedClear || plan.freeCount == 0 ? 0 : histogram.clear;
   unsigned used = 0;
-  for (std::size_t c = 0; c < kCells; ++c) used += cells[c].count != 0 ? 1 : 0;
+  for (std::size_t c = 0; c < ColourHistogram::kCells; ++c) used += cells[c].count != 0 ? 1 : 0;
   WorkBuffer<Sample<3>> samples;
   if (!samples.Allocate(used)) return false;
   unsigned k = 0;
-  for (std::size_t c = 0; c < kCells; ++c) {
+  for (std::size_t c = 0; c < ColourHistogram::kCells; ++c) {
     const ColourCell& cell = cells[c];
     if (cell.count == 0) continue;
     for (int ch = 0; ch < 3; ++ch) samples[k].c[ch] = static_cast<int>((cell.sums[ch] + cell.count / 2) / cell.count);
     samples[k++].weight = cell.count;
   }
-  const unsigned opaqueSlots = clear != 0 ? n - 1 : n;
+  const unsigned opaqueSlots = clear != 0 ? plan.freeCount - 1 : plan.freeCount;
   const unsigned first = clear != 0 && settings.transparentIndex0 ? 1 : 0;
+  int madeValues[256][3];
   unsigned made = 0;
-  if (used != 0) {
-    made = RefineEntries<3>(samples.data(), used, opaqueSlots, settings.rounds, 5, set->values + first);
+  if (used != 0 && opaqueSlots != 0) {
+    made = RefineEntries<3>(samples.data(), used, opaqueSlots, settings.rounds, 5, madeValues);
     if (made == 0) return false;
   }
-  for (unsigned e = first; e < first + made; ++e) {
-    const int* v = set->values[e];
+  unsigned end = 0;
+  for (unsigned j = 0; j < made; ++j) {
+    const unsigned e = plan.free[first + j];
+    int* v = set->values[e];
+    for (int ch = 0; ch < 3; ++ch) v[ch] = madeValues[j][ch];
     set->groups[e] = 1;
     palette[e] = static_cast<std::uint16_t>(
         RGBA5551Layout::Pack({static_cast<std::uint32_t>(v[0]) >> 3, static_cast<std::uint32_t>(v[1]) >> 3,
                               static_cast<std::uint32_t>(v[2]) >> 3, 1}));
+    end = e + 1;
   }
-  set->count = first + made;
   if (clear != 0) {
     // The shared transparent entry: black, or the mean of the bled colours.
-    const unsigned at = settings.transparentIndex0 ? 0 : made;
+    const unsigned at = plan.free[settings.transparentIndex0 ? 0 : made];
     std::uint32_t rgb[3] = {0, 0, 0};
     if (settings.bleed) {
-      for (int ch = 0; ch < 3; ++ch) rgb[ch] = static_cast<std::uint32_t>((clearSums[ch] + clear / 2) / clear) >> 3;
+      for (int ch = 0; ch < 3; ++ch) {
+        rgb[ch] = static_cast<std::uint32_t>((histogram.clearSums[ch] + clear / 2) / clear) >> 3;
+      }
     }
     palette[at] = static_cast<std::uint16_t>(RGBA5551Layout::Pack({rgb[0], rgb[1], rgb[2], 0}));
     for (int ch = 0; ch < 3; ++ch) set->values[at][ch] = static_cast<int>(Widen<5, 8>(rgb[ch]));
     set->groups[at] = 0;
-    set->count = made + 1;
+    if (at + 1 > end) end = at + 1;
   }
+  set->count = end;
   return true;
 }
 
-// The refined intensity palette of an IA88 working texture.
-bool RefineIntensityPalette(const DELIVER& work, unsigned n, const QualitySettings& settings, std::uint16_t* palette,
-                            EntrySet<2>* set) {
-  WorkBuffer<std::uint32_t> cells;
-  if (!cells.Allocate(65536)) return false;
+bool IntensityHistogram::Open() {
+  clear = 0;
+  clearSum = 0;
+  return cells.Allocate(kCells);
+}
+
+void IntensityHistogram::Add(const DELIVER& work, unsigned threshold) {
   const std::size_t count = TexelCount(work);
-  const unsigned threshold = settings.WideAlphaThreshold();
-  std::uint64_t clear = 0, clearSum = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint32_t word = Texels16::Load(work.texels, i);
     const IntensityAlpha t = IA88Layout::Unpack(word);
@@ -120,40 +130,52 @@ bool RefineIntensityPalette(const DELIVER& work, unsigned n, const QualitySettin
     }
     ++cells[word];
   }
+}
+
+bool RefineIntensityEntries(const IntensityHistogram& histogram, const SlotPlan& plan, const QualitySettings& settings,
+                            std::uint16_t* palette, EntrySet<2>* set) {
+  const std::uint32_t* cells = histogram.cells.data();
+  const std::uint64_t clear = plan.pinnedClear || plan.freeCount == 0 ? 0 : histogram.clear;
   unsigned used = 0;
-  for (std::size_t c = 0; c < 65536; ++c) used += cells[c] != 0 ? 1 : 0;
+  for (std::size_t c = 0; c < IntensityHistogram::kCells; ++c) used += cells[c] != 0 ? 1 : 0;
   WorkBuffer<Sample<2>> samples;
   if (!samples.Allocate(used)) return false;
   unsigned k = 0;
-  for (std::uint32_t c = 0; c < 65536; ++c) {
+  for (std::uint32_t c = 0; c < IntensityHistogram::kCells; ++c) {
     if (cells[c] == 0) continue;
     const IntensityAlpha t = IA88Layout::Unpack(c);
     samples[k].c[0] = static_cast<int>(t.i);
     samples[k].c[1] = static_cast<int>(t.a);
     samples[k++].weight = cells[c];
   }
-  const unsigned opaqueSlots = clear != 0 ? n - 1 : n;
+  const unsigned opaqueSlots = clear != 0 ? plan.freeCount - 1 : plan.freeCount;
   const unsigned first = clear != 0 && settings.transparentIndex0 ? 1 : 0;
+  int madeValues[256][2];
   unsigned made = 0;
-  if (used != 0) {
-    made = RefineEntries<2>(samples.data(), used, opaqueSlots, settings.rounds, 8, set->values + first);
+  if (used != 0 && opaqueSlots != 0) {
+    made = RefineEntries<2>(samples.data(), used, opaqueSlots, settings.rounds, 8, madeValues);
     if (made == 0) return false;
   }
-  for (unsigned e = first; e < first + made; ++e) {
+  unsigned end = 0;
+  for (unsigned j = 0; j < made; ++j) {
+    const unsigned e = plan.free[first + j];
+    set->values[e][0] = madeValues[j][0];
+    set->values[e][1] = madeValues[j][1];
     set->groups[e] = 1;
-    palette[e] = static_cast<std::uint16_t>(IA88Layout::Pack(
-        {static_cast<std::uint32_t>(set->values[e][0]), static_cast<std::uint32_t>(set->values[e][1])}));
+    palette[e] = static_cast<std::uint16_t>(
+        IA88Layout::Pack({static_cast<std::uint32_t>(madeValues[j][0]), static_cast<std::uint32_t>(madeValues[j][1])}));
+    end = e + 1;
   }
-  set->count = first + made;
   if (clear != 0) {
-    const unsigned at = settings.transparentIndex0 ? 0 : made;
-    const std::uint32_t i = settings.bleed ? static_cast<std::uint32_t>((clearSum + clear / 2) / clear) : 0;
+    const unsigned at = plan.free[settings.transparentIndex0 ? 0 : made];
+    const std::uint32_t i = settings.bleed ? static_cast<std::uint32_t>((histogram.clearSum + clear / 2) / clear) : 0;
     palette[at] = static_cast<std::uint16_t>(IA88Layout::Pack({i, 0}));
     set->values[at][0] = static_cast<int>(i);
     set->values[at][1] = 0;
     set->groups[at] = 0;
-    set->count = made + 1;
+    if (at + 1 > end) end = at + 1;
   }
+  set->count = end;
   return true;
 }
 
@@ -169,15 +191,19 @@ void ViewColourPalette(const std::uint16_t* palette, unsigned n, EntrySet<3>* se
   set->count = n;
 }
 
-void ViewIntensityPalette(const std::uint16_t* palette, unsigned n, EntrySet<2>* set) {
+void ViewIntensityPalette(const std::uint16_t* palette, unsigned n, bool clearGroup, EntrySet<2>* set) {
   for (unsigned e = 0; e < n; ++e) {
     const IntensityAlpha v = IA88Layout::Unpack(palette[e]);
     set->values[e][0] = static_cast<int>(v.i);
     set->values[e][1] = static_cast<int>(v.a);
-    set->groups[e] = 1;  // ChangeType's intensity palettes ignore the alpha rule
+    // ChangeType's intensity palettes ignore the alpha rule; a refined one
+    // keeps its transparent entries (alpha 0) apart.
+    set->groups[e] = clearGroup && v.a == 0 ? 0 : 1;
   }
   set->count = n;
 }
+
+namespace {
 
 // Writes one row of indices: a byte each, or two to a byte for 16 entries.
 void StoreIndices(std::uint8_t* out, std::uint32_t width, std::uint32_t y, bool nibbles, const std::uint32_t* codes) {
@@ -189,6 +215,8 @@ void StoreIndices(std::uint8_t* out, std::uint32_t width, std::uint32_t y, bool 
   for (std::uint32_t x = 0; x + 1 < width; x += 2) row[x / 2] = static_cast<std::uint8_t>(codes[x] << 4 | codes[x + 1]);
   if (width % 2 != 0) row[width / 2] = static_cast<std::uint8_t>(codes[width - 1] << 4);
 }
+
+}  // namespace
 
 bool MapColour(const DELIVER& work, DELIVER* result, const EntrySet<3>& set, const QualitySettings& settings,
                bool nibbles) {
@@ -257,8 +285,6 @@ bool MapIntensity(const DELIVER& work, DELIVER* result, const EntrySet<2>& set, 
       });
 }
 
-}  // namespace
-
 DELIVER* QuantiseIndexed(const DELIVER* work, TexelType target, const QualitySettings& settings) {
   const bool colour = target == CI4_RGBA || target == CI8_RGBA;
   const bool nibbles = target == CI4_RGBA || target == CI4_IA;
@@ -269,15 +295,29 @@ DELIVER* QuantiseIndexed(const DELIVER* work, TexelType target, const QualitySet
   bool done;
   if (colour) {
     EntrySet<3> set{};
-    done = settings.refined ? RefineColourPalette(*work, n, settings, result->palette, &set)
-                            : (ViewColourPalette(result->palette, n, &set), true);
+    ColourHistogram histogram;
+    if (settings.refined) {
+      done = histogram.Open();
+      if (done) histogram.Add(*work, settings.threshold);
+      done = done && RefineColourEntries(histogram, SlotPlan::All(n), settings, result->palette, &set);
+    } else {
+      ViewColourPalette(result->palette, n, &set);
+      done = true;
+    }
     done = done && MapColour(*work, result, set, settings, nibbles);
   } else {
     EntrySet<2> set{};
     // ChangeType's intensity palettes keep no alpha rule: translucent texels
     // map to their nearest entry like any other.
-    done = settings.refined ? RefineIntensityPalette(*work, n, settings, result->palette, &set)
-                            : (ViewIntensityPalette(result->palette, n, &set), true);
+    IntensityHistogram histogram;
+    if (settings.refined) {
+      done = histogram.Open();
+      if (done) histogram.Add(*work, settings.WideAlphaThreshold());
+      done = done && RefineIntensityEntries(histogram, SlotPlan::All(n), settings, result->palette, &set);
+    } else {
+      ViewIntensityPalette(result->palette, n, false, &set);
+      done = true;
+    }
     done = done && MapIntensity(*work, result, set, settings, nibbles);
   }
   if (!done) {

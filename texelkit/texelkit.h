@@ -198,6 +198,65 @@ TEXELKIT_API int IsChangeTypeOptionsUsable(const ChangeTypeOptions* options);
  * caller releases the result with DeleteDeliver. */
 TEXELKIT_API DELIVER* ChangeTypeWithOptions(const DELIVER* deliver, unsigned type, const ChangeTypeOptions* options);
 
+/* A palette for several textures. Entries are RGBA5551 words for the colour
+ * types (CI4_RGBA, CI8_RGBA) and IA88 words for the intensity types, as in a
+ * container's palette. Entry i is pinned when bit (i & 7) of pinned[i >> 3]
+ * is set: the builders below keep its word as the caller put it and fill the
+ * other entries around it. count is the number of entries in use, 1..256: a
+ * conversion against the palette searches entries 0 .. count - 1 only (for
+ * 4-bit types, those of the bank). reserved must be zero. */
+typedef struct TexelkitPalette {
+  uint16_t entries[256];
+  uint8_t pinned[32];
+  uint16_t count;
+  uint16_t reserved[7];
+} TexelkitPalette;
+
+/* One palette of `type` (a colour-index type: 16 entries for CI4_*, 256 for
+ * CI8_*) for `count` >= 1 source textures, built from the histogram of all
+ * their texels, each counted once, after the options' alpha rule and
+ * bleeding. With quality PLAIN it is the median cut of ChangeType over the
+ * sources as RGBA5551 (colour) or IA88 (intensity) texels; with REFINED the
+ * refined palette of ChangeTypeWithOptions. For one source whose conversion
+ * passes through that type (any colour source for a colour type, any
+ * non-index source for an intensity type) the entries are those the
+ * conversion of that source alone puts in its palette. Pinned entries (of the
+ * first 16 or 256) stay; texels of a pinned entry's exact value are left to
+ * it, and a pinned transparent entry (alpha 0) stands for the transparent
+ * texels. Sets `count` and the unpinned entries; entries past the type's
+ * size are set to 0 unless pinned. 1 on success; 0 after printing why
+ * (unusable source, bad arguments, or storage), the palette then unchanged. */
+TEXELKIT_API int BuildSharedPalette(const DELIVER* const* sources, unsigned count, unsigned type,
+                                    const ChangeTypeOptions* options, TexelkitPalette* palette);
+
+/* A new plain container of the colour-index `type` holding the source's
+ * texels mapped to the nearest entries of `palette` (no palette is built),
+ * dithered as the options say. For CI8_* entries 0 .. count - 1 are searched;
+ * for CI4_* the 16 entries of bank `paletteBank` (0..15, entries
+ * 16 * paletteBank .. + 15, those below count), and the result's header
+ * names that bank. The result's palette is all 256 words of `palette`. With
+ * default options texels are matched as ChangeType matches them, so a
+ * palette built by BuildSharedPalette from this source alone gives
+ * ChangeType's (or ChangeTypeWithOptions') bytes. Null after printing why
+ * when an argument is bad or a step fails; the caller releases the result
+ * with DeleteDeliver. */
+TEXELKIT_API DELIVER* ChangeTypeWithPalette(const DELIVER* deliver, unsigned type, const TexelkitPalette* palette,
+                                            unsigned paletteBank, const ChangeTypeOptions* options);
+
+/* Places `count` >= 1 source textures in the 16 banks of one 256-entry
+ * palette for the 4-bit `type` (CI4_RGBA or CI4_IA) and writes each one's
+ * bank to banks[i]. Textures share a bank when together their values (as for
+ * BuildSharedPalette) fit its entries exactly, and then each one's values are
+ * exact; with more groups than banks, the two whose merge adds the least
+ * squared error are merged until 16 are left, and a bank that cannot hold its
+ * values exactly gets the refined palette of their union. Pinned entries must
+ * be among the first 16: pinned entry p is entry p of every bank. Each bank
+ * in use is filled (unused entries repeat its first one), count is 16 x the
+ * banks in use, and the banks are numbered in the order of their first
+ * texture. 1 on success; 0 after printing why, palette and banks then
+ * unchanged. */
+TEXELKIT_API int AssignPaletteBanks(const DELIVER* const* sources, unsigned count, unsigned type,
+                                    const ChangeTypeOptions* options, TexelkitPalette* palette, uint8_t* banks);
 /* Mipmap filters of TexelkitFill: a 2x2 average, or a sharper 8-tap
  * Kaiser-windowed sinc (taps -2 -6 15 57 57 15 -6 -2, per axis, out of 128),
  * its edge texels repeated beyond the image. */

@@ -148,11 +148,13 @@ TEST_F(MorphEmitGameBuild, HeaderCompilesAndEveryCopyHoldsTheSameBytes) {
     SCOPED_TRACE(order == emit::ByteOrder::kBig ? "big" : "little");
     Options options;
     options.input = "in.png";
+    options.sets.inputs = {options.input};
     options.output = (folder_ / "game.rpz").string();
     options.emit.raw = options.emit.c = options.emit.json = options.emit.noBank = true;
     options.emit.order = order;
     testsupport::StdoutCapture capture;
-    const bool written = WriteOutputs(options, bank_, "oxPNG.so");
+    const OutputSources sources{std::vector<std::string>(bank_.entries().size(), options.input), {"oxPNG.so"}, {}};
+    const bool written = WriteOutputs(options, bank_, sources);
     const std::string printed = capture.Finish();
     ASSERT_TRUE(written) << printed;
 

@@ -105,13 +105,15 @@ class MorphEmitOutputs : public testing::Test {
     // Paths as a caller gives them, "/" after the folder on every platform.
     f_ = folder_.string();
     options_.input = f_ + "/in.png";
+    options_.sets.inputs = {options_.input};
     options_.output = f_ + "/out.rpz";
   }
   void TearDown() override { fs::remove_all(folder_); }
 
   bool Write(std::string* printed, const std::string& loader = "plugins/oxPNG.so") {
     StdoutCapture capture;
-    const bool ok = WriteOutputs(options_, bank_, loader);
+    OutputSources sources{{options_.input, options_.input}, {loader}, extra_};
+    const bool ok = WriteOutputs(options_, bank_, sources);
     *printed = capture.Finish();
     return ok;
   }
@@ -120,6 +122,7 @@ class MorphEmitOutputs : public testing::Test {
   std::string f_;
   bank::Bank bank_;
   Options options_;
+  std::vector<std::string> extra_;  // further files the outputs depend on
 };
 
 TEST_F(MorphEmitOutputs, WithoutOptionsOnlyTheBankAsBefore) {
@@ -141,7 +144,7 @@ TEST_F(MorphEmitOutputs, RawFilesHoldEveryBlockAndPaletteInTheChosenOrder) {
   options_.emit.json = true;
   options_.emit.c = true;
   options_.emit.dependencyFile = f_ + "/out.d";
-  options_.emit.extraDependencies = {"pal.txt"};
+  extra_ = {"pal.txt"};
   std::string printed;
   ASSERT_TRUE(Write(&printed)) << printed;
   EXPECT_EQ(Listing(folder_),

@@ -88,8 +88,10 @@ TEST(MorphOptions, MistakesAreNamed) {
       {{"-x", "i.png"}, "morph: unknown option \"-x\".\n"},
       {{"-fRGBA", "i.png"}, "morph: unknown option \"-fRGBA\".\n"},
       {{"-f", "CI", "-s", "8", "-o", "i.png"}, "morph: option -o needs a value.\n"},  // the last one is the input
-      {{"a.png", "b.png"}, "morph: one input file is converted at a time; \"a.png\" is one too many.\n"},
-      {{"-o", "o", "--", "-f", "i.png"}, "morph: one input file is converted at a time; \"-f\" is one too many.\n"},
+      {{"-f", "I", "-s", "8", "-o", "o", "a.png", "-B", "b.png"},
+       "morph: the option \"-B\" comes after the inputs; put it before them (or \"--\" before an input that begins "
+       "with \"-\").\n"},
+      {{"--pin", "i.png"}, "morph: option --pin needs a value.\n"},
       {{"-f", "I", "-s", "8", "i.png"},
        "morph: -f, -s, -o and an input file are all needed.\n"
        "usage: morph -f FMT -s BITS [-t C|I] [-w W] [-h H] [-B] -o OUT [--] INPUT\n"
@@ -104,6 +106,54 @@ TEST(MorphOptions, MistakesAreNamed) {
     std::string out;
     EXPECT_FALSE(Parse(c.args, &o, &out));
     EXPECT_EQ(out, c.message);
+  }
+}
+
+// Several inputs: the first argument that is not an option starts them and
+// every later one is an input too; after "--" anything is.
+TEST(MorphOptions, EveryArgumentFromTheFirstInputOnIsAnInput) {
+  const struct {
+    std::vector<const char*> args;
+    std::vector<std::string> inputs;
+  } cases[] = {
+      {{"-f", "CI", "-s", "8", "-o", "t.rpz", "a.png"}, {"a.png"}},
+      {{"-f", "CI", "-s", "8", "-o", "t.rpz", "a.png", "b.bmp", "c.rgb"}, {"a.png", "b.bmp", "c.rgb"}},
+      {{"-f", "CI", "-s", "8", "-o", "t.rpz", "a.png", "-B"}, {"a.png", "-B"}},  // the last is always an input
+      {{"-f", "CI", "-s", "8", "-o", "t.rpz", "--", "-a.png", "-"}, {"-a.png", "-"}},
+      {{"-f", "CI", "-s", "8", "-o", "t.rpz", "a.png", "--", "-b.png", "--", "c.png"},
+       {"a.png", "-b.png", "--", "c.png"}},
+      {{"-f", "CI", "-s", "8", "-o", "t.rpz", "-", "-b.png"}, {"-", "-b.png"}},
+  };
+  for (const auto& c : cases) {
+    Options o;
+    std::string out;
+    ASSERT_TRUE(Parse(c.args, &o, &out)) << out;
+    EXPECT_EQ(o.sets.inputs, c.inputs);
+    EXPECT_EQ(o.input, c.inputs.back());
+    EXPECT_EQ(out, "");
+  }
+}
+
+TEST(MorphOptions, SetOptionsAndPins) {
+  Options o;
+  std::string out;
+  ASSERT_TRUE(Parse({"--shared-palette", "--banks", "--pin", "0=transparent", "--pin", "15=#ff8000", "--pin",
+                     "255=#01020304", "-f", "CI", "-s", "4", "-o", "t.rpz", "a.png"},
+                    &o, &out))
+      << out;
+  EXPECT_TRUE(o.sets.sharedPalette);
+  EXPECT_TRUE(o.sets.banks);
+  ASSERT_EQ(o.sets.pins.size(), 3u);
+  const unsigned expected[3][5] = {{0, 0, 0, 0, 0}, {15, 0xFF, 0x80, 0, 0xFF}, {255, 1, 2, 3, 4}};
+  for (int k = 0; k < 3; ++k) {
+    const PinnedColour& pin = o.sets.pins[static_cast<std::size_t>(k)];
+    EXPECT_EQ(pin.index, expected[k][0]);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(pin.rgba[c], expected[k][c + 1]) << k << " " << c;
+  }
+  for (const char* bad : {"256=#000000", "1=#00000", "1=#0000000g", "=#000000", "1#000000", "1=000000", "1=clear",
+                          "-1=#000000", "1=#000000000"}) {
+    PinnedColour pin;
+    EXPECT_FALSE(ParsePin(bad, &pin)) << bad;
   }
 }
 
@@ -140,7 +190,8 @@ TEST(MorphInfoOptions, HelpListsEveryOptionAfterTheUsageAndVersionIsOneLine) {
   EXPECT_EQ(help.rfind(msg::kUsage.bytes(), 0), 0u) << help;
   for (const char* option :
        {"\n  -f FMT ", "\n  -s BITS ", "\n  -t C|I ", "\n  -w W ", "\n  -h H ", "\n  -B ", "\n  -o OUT ", "\n  -- ",
-        "\n  --quality ", "\n  --bleed ", "\n  --help ", "\n  --version "}) {
+        "\n  --quality ", "\n  --bleed ", "\n  --shared-palette ", "\n  --banks ", "\n  --pin ", "\n  --palette ",
+        "\n  --write-palette ", "\n  --help ", "\n  --version "}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(help.back(), '\n');

@@ -12,7 +12,7 @@ TEST(Messages, EveryLibraryMessageDecodesToItsText) {
   testsupport::ExpectMessageEntry(#name, texelkit::msg::name, bytes, text, &count);
   TEXELKIT_MESSAGES(CHECK_MESSAGE)
 #undef CHECK_MESSAGE
-  EXPECT_EQ(count, 30);
+  EXPECT_EQ(count, 34);
 }
 
 }  // namespace

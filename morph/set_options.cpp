@@ -1,0 +1,90 @@
+#include "morph/set_options.h"
+
+#include <cstring>
+
+#include "morph/messages.h"
+#include "support/console.h"
+
+namespace morph {
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool ParsePin(const char* text, PinnedColour* pin) {
+  unsigned index = 0;
+  const char* p = text;
+  if (*p < '0' || *p > '9') return false;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    index = index * 10 + static_cast<unsigned>(*p - '0');
+    if (index > 255) return false;
+  }
+  if (*p++ != '=') return false;
+  std::uint8_t rgba[4] = {0, 0, 0, 0xFF};
+  if (std::strcmp(p, "transparent") == 0) {
+    rgba[3] = 0;
+  } else {
+    if (*p++ != '#') return false;
+    const std::size_t digits = std::strlen(p);
+    if (digits != 6 && digits != 8) return false;
+    for (std::size_t k = 0; k < digits; k += 2) {
+      const int high = HexDigit(p[k]), low = HexDigit(p[k + 1]);
+      if (high < 0 || low < 0) return false;
+      rgba[k / 2] = static_cast<std::uint8_t>(high << 4 | low);
+    }
+  }
+  pin->index = index;
+  std::memcpy(pin->rgba, rgba, sizeof rgba);
+  pin->text = text;
+  return true;
+}
+
+int ParseSetOption(const char* arg, int* i, int last, const char* const* argv, SetOptions* sets) {
+  if (std::strcmp(arg, "--shared-palette") == 0) {
+    sets->sharedPalette = true;
+    return 1;
+  }
+  if (std::strcmp(arg, "--banks") == 0) {
+    sets->banks = true;
+    return 1;
+  }
+  // Options with a value.
+  if (std::strcmp(arg, "--pin") != 0) return 0;
+  if (*i + 1 >= last) {  // the last argument is an input, never a value
+    support::PrintMessage(msg::kMissingValue, arg);
+    return -1;
+  }
+  const char* value = argv[++*i];
+  PinnedColour pin;
+  if (!ParsePin(value, &pin)) {
+    support::PrintMessage(msg::kBadPin, value);
+    return -1;
+  }
+  sets->pins.push_back(pin);
+  return 1;
+}
+
+bool TakeInputs(int first, int last, bool optionsEnded, const char* const* argv, SetOptions* sets) {
+  for (int k = first; k < last; ++k) {
+    const char* arg = argv[k];
+    if (!optionsEnded && std::strcmp(arg, "--") == 0) {
+      optionsEnded = true;
+      continue;
+    }
+    if (!optionsEnded && arg[0] == '-' && arg[1] != '\0') {
+      support::PrintMessage(msg::kOptionAfterInputs, arg);
+      return false;
+    }
+    sets->inputs.emplace_back(arg);
+  }
+  sets->inputs.emplace_back(argv[last]);
+  return true;
+}
+
+}  // namespace morph

@@ -1,0 +1,173 @@
+// The formats' readers and writers behind one interface: the rounding of
+// 8-bit colours to entry words and back, the file's size limits, and output
+// that appears only when complete.
+#include "palette/palette_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "imageio/output_file.h"
+#include "palette/colours.h"
+#include "palette/messages.h"
+#include "support/format_string.h"
+
+namespace palette_file {
+namespace {
+
+constexpr std::uint32_t kMostEntries = 256;
+// Text palettes of 256 entries with long names stay far below this; an ACT
+// table is 772 bytes at most. Of a PNG file only this much is read: its
+// palette comes before the image data.
+constexpr std::size_t kMostTextBytes = std::size_t{1} << 20;
+constexpr std::size_t kMostActBytes = 772;
+constexpr std::size_t kMostPngBytes = std::size_t{1} << 20;
+
+std::string LowerExtension(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension;
+}
+
+// What the GIMP header names the palette: the file's stem, in printable
+// ASCII.
+std::string GplName(const std::string& path) {
+  std::string name = std::filesystem::path(path).stem().string();
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '_';
+  }
+  return name;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+bool FormatFromPath(const std::string& path, Format* format) {
+  const std::string extension = LowerExtension(path);
+  if (extension == ".gpl") {
+    *format = Format::kGpl;
+  } else if (extension == ".pal") {
+    *format = Format::kJascPal;
+  } else if (extension == ".act") {
+    *format = Format::kAct;
+  } else if (extension == ".png") {
+    *format = Format::kPng;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ParsePalette(Format format, const std::uint8_t* data, std::size_t size, Precision precision,
+                  std::uint32_t maxEntries, Palette* out, std::string* reason) {
+  std::vector<Colour> colours;
+  bool ok = false;
+  switch (format) {
+    case Format::kGpl:
+      ok = ParseGpl(data, size, maxEntries, &colours, reason);
+      break;
+    case Format::kJascPal:
+      ok = ParseJascPal(data, size, maxEntries, &colours, reason);
+      break;
+    case Format::kAct:
+      ok = ParseAct(data, size, maxEntries, &colours, reason);
+      break;
+    case Format::kPng:
+      ok = ParsePngPalette(data, size, maxEntries, &colours, reason);
+      break;
+  }
+  if (!ok) return false;
+  out->entries.clear();
+  out->changed = 0;
+  for (const Colour& colour : colours) {
+    const std::uint16_t word = WordOfColour(colour, precision);
+    out->entries.push_back(word);
+    if (ColourOfWord(word, precision) != colour) ++out->changed;
+  }
+  return true;
+}
+
+bool ReadPaletteFile(const std::string& path, Precision precision, std::uint32_t maxEntries, Palette* out,
+                     std::string* reason) {
+  Format format;
+  if (!FormatFromPath(path, &format)) {
+    *reason = msg::kNoFormat;
+    return false;
+  }
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (error) {
+    *reason = support::FormatString(msg::kCannotRead, error.message().c_str());
+    return false;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    *reason = msg::kNotRegular;
+    return false;
+  }
+  const std::size_t limit = format == Format::kAct   ? kMostActBytes
+                            : format == Format::kPng ? kMostPngBytes
+                                                     : kMostTextBytes;
+  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (file == nullptr) {
+    *reason = support::FormatString(msg::kCannotRead, std::strerror(errno));
+    return false;
+  }
+  // One byte past the limit tells a file that is too large.
+  std::vector<std::uint8_t> data(limit + 1);
+  const std::size_t size = std::fread(data.data(), 1, data.size(), file.get());
+  if (std::ferror(file.get()) != 0) {
+    *reason = support::FormatString(msg::kCannotRead, std::strerror(errno));
+    return false;
+  }
+  if (size > limit && format != Format::kPng) {
+    *reason = support::FormatString(msg::kTooLarge, limit);
+    return false;
+  }
+  return ParsePalette(format, data.data(), std::min(size, limit), precision, maxEntries, out, reason);
+}
+
+bool WritePaletteFile(const std::string& path, Precision precision, const std::uint16_t* entries, std::uint32_t count,
+                      std::string* reason) {
+  Format format;
+  if (!FormatFromPath(path, &format)) {
+    *reason = msg::kNoFormat;
+    return false;
+  }
+  if (entries == nullptr || count == 0 || count > kMostEntries) {
+    *reason = support::FormatString(msg::kTooManyToWrite, static_cast<unsigned>(count));
+    return false;
+  }
+  std::vector<Colour> colours;
+  for (std::uint32_t i = 0; i < count; ++i) colours.push_back(ColourOfWord(entries[i], precision));
+  // Refused before the file is created.
+  if (format == Format::kAct && !CheckAct(colours, reason)) return false;
+  imageio::OutputFile file;
+  if (!file.Open(path, reason)) return false;
+  bool ok = false;
+  switch (format) {
+    case Format::kGpl:
+      ok = WriteGpl(file.stream(), GplName(path), colours, reason);
+      break;
+    case Format::kJascPal:
+      ok = WriteJascPal(file.stream(), colours, reason);
+      break;
+    case Format::kAct:
+      ok = WriteAct(file.stream(), colours, reason);
+      break;
+    case Format::kPng:
+      ok = WritePngPalette(file.stream(), colours, reason);
+      break;
+  }
+  return ok && file.Commit(reason);
+}
+
+}  // namespace palette_file
