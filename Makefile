@@ -99,6 +99,11 @@ demo: build
 	@echo "Texture bank: $(CURDIR)/$(DEMO_DIR)/out.bin"
 	@echo "Preview:      $(CURDIR)/$(DEMO_DIR)/out.png"
 	@echo "CI4, plain beside --quality best --dither floyd-steinberg: $(CURDIR)/$(DEMO_DIR)/quality-compare.png"
+	@cd $(DEMO_DIR) && ../build/debug/bin/draw_samples --frames 6 64 . >/dev/null && \
+	  ../build/debug/bin/morph -f CI -s 8 --shared-palette --pin 0=transparent -o strip.rpz \
+	    frame-0.png frame-1.png frame-2.png frame-3.png frame-4.png frame-5.png && \
+	  ../build/debug/bin/loupe -o strip.bin strip.rpz >/dev/null
+	@echo "Animation strip, one palette for six frames (--shared-palette): $(CURDIR)/$(DEMO_DIR)/strip.png"
 
 # The same suite built by Clang, so both compilers hold warnings as errors.
 test-clang: deps
