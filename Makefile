@@ -27,6 +27,7 @@ FUZZ_SECONDS ?= 60
 .PHONY: all deps deps-windows build test test-clang test-release windows demo release bench fuzz format format-check clean
 .PHONY: deps-install deps-package install-check package package-check determinism-check
 .PHONY: deps-bench bench-quality
+.PHONY: bench-sets
 
 all: build
 
@@ -155,6 +156,11 @@ bench: release
 # 4096x4096 and 1024x1024 photo-like pictures and an RGBA gradient.
 bench-quality: release deps-bench
 	/usr/bin/python3 bench/quality_compare.py build/release
+
+# Whole-process times of texture sets: twelve 256x256 sprites into one
+# palette's banks, 64 frames of 512x512 into one CI8 set (bench/texture_sets.sh).
+bench-sets: release deps-bench
+	bench/texture_sets.sh
 
 # Each fuzz target runs for FUZZ_SECONDS over its seed corpus; any finding fails.
 fuzz: deps
