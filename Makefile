@@ -29,6 +29,7 @@ FUZZ_SECONDS ?= 60
 .PHONY: all deps deps-windows build test test-clang test-release windows demo release bench fuzz format format-check clean
 .PHONY: deps-install deps-package install-check package package-check determinism-check
 .PHONY: deps-bench bench-quality
+.PHONY: bench-sets
 
 all: build
 
@@ -101,6 +102,11 @@ demo: build
 	@echo "Texture bank: $(CURDIR)/$(DEMO_DIR)/out.bin"
 	@echo "Preview:      $(CURDIR)/$(DEMO_DIR)/out.png"
 	@echo "CI4, plain beside --quality best --dither floyd-steinberg: $(CURDIR)/$(DEMO_DIR)/quality-compare.png"
+	@cd $(DEMO_DIR) && ../build/debug/bin/draw_samples --frames 6 64 . >/dev/null && \
+	  ../build/debug/bin/morph -f CI -s 8 --shared-palette --pin 0=transparent -o strip.rpz \
+	    frame-0.png frame-1.png frame-2.png frame-3.png frame-4.png frame-5.png && \
+	  ../build/debug/bin/loupe -o strip.bin strip.rpz >/dev/null
+	@echo "Animation strip, one palette for six frames (--shared-palette): $(CURDIR)/$(DEMO_DIR)/strip.png"
 
 # The same suite built by Clang, so both compilers hold warnings as errors.
 test-clang: deps
@@ -152,6 +158,11 @@ bench: release
 # 4096x4096 and 1024x1024 photo-like pictures and an RGBA gradient.
 bench-quality: release deps-bench
 	/usr/bin/python3 bench/quality_compare.py build/release
+
+# Whole-process times of texture sets: twelve 256x256 sprites into one
+# palette's banks, 64 frames of 512x512 into one CI8 set (bench/texture_sets.sh).
+bench-sets: release deps-bench
+	bench/texture_sets.sh
 
 # Each fuzz target runs for FUZZ_SECONDS over its seed corpus; any finding fails.
 fuzz: deps

@@ -19,7 +19,7 @@ bin=$(cd "${BIN:-build/release/bin}" 2>/dev/null && pwd) || {
 for program in morph draw_samples oxPNG.so; do
   [ -e "$bin/$program" ] || { echo "$bin/$program is missing: run make release first" >&2; exit 1; }
 done
-command -v /usr/bin/time >/dev/null || { echo "/usr/bin/time is missing: run make deps-bench first" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is missing: run make deps-bench first" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

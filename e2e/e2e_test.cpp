@@ -353,7 +353,7 @@ TEST_F(EndToEnd, MorphConversionOptions) {
 // Several inputs in one run: without set options each input is converted
 // as it would be alone; --shared-palette gives every texture one palette and
 // --banks the banks the library assigns, recorded in the bank and shown by
-// loupe through each texture's bank. Refusals are one line, nothing written.
+// loupe through each texture's bank, each input's image a panel of its own. Refusals are one line, nothing written.
 TEST_F(EndToEnd, MorphTextureSets) {
   const std::vector<DeliverPtr> all = Sources();
   const DELIVER* sources[] = {all[0].get(), all[1].get(), all[3].get()};
@@ -410,26 +410,19 @@ TEST_F(EndToEnd, MorphTextureSets) {
       ASSERT_TRUE(expected.back());
       CheckPieces(bank, &next, expected.back().get(), false, 1u << 16, 1u << 16);
     }
-    // loupe puts the three textures of the one input in place, each through
-    // its own bank: the last one covering a texel shows (1-bit alpha: its
-    // colour or the checkerboard).
+    // loupe shows each image of the bank as a panel of its own, each texture
+    // through its own bank.
     const Result shown = RunProgram(folder_, "loupe", {"-o", "shown.bin", "banks.rpz"});
     ASSERT_EQ(shown.exitStatus, 0) << shown.output;
     const Preview preview = ReadPng(folder_ / "shown.png");
-    ASSERT_EQ(preview.width, 40u);
-    std::vector<DeliverPtr> decoded;
-    for (const DeliverPtr& e : expected) decoded.push_back(Convert(e.get(), RGBA8888));
-    for (std::uint32_t y = 0; y < preview.height; ++y) {
-      for (std::uint32_t x = 0; x < preview.width; ++x) {
-        std::uint32_t top = (x / 8 + y / 8) % 2 == 0 ? 0xFFFFFFFFu : 0xCCCCCCFFu;
-        for (const DeliverPtr& d : decoded) {
-          if (x >= d->header->width || y >= d->header->height) continue;
-          const std::uint32_t t = TexelAt(d.get(), x, y);
-          top = (t & 0xFF) == 0xFF ? t : (x / 8 + y / 8) % 2 == 0 ? 0xFFFFFFFFu : 0xCCCCCCFFu;
-        }
-        const std::uint8_t* got = preview.At(x, y);
-        for (int c = 0; c < 3; ++c) ASSERT_EQ(got[c], (top >> (24 - 8 * c)) & 0xFF) << x << "," << y;
-      }
+    ASSERT_EQ(preview.width, 40 + 24 * 2 + 2 * kGap);
+    const DeliverPtr clear(
+        CreateDeliverFromParameter(1, 1, TEXELKIT_FMT_RGBA, TEXELKIT_SIZ_32, 0, 0, TEXELKIT_LAYOUT_PLAIN, 0));
+    std::uint32_t left = 0;
+    for (const DeliverPtr& e : expected) {
+      const DeliverPtr decoded = Convert(e.get(), RGBA8888);
+      CheckPanel(preview, left, decoded.get(), clear.get());
+      left += e->header->width + kGap;
     }
   }
   const struct {

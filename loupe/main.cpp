@@ -186,13 +186,19 @@ int Run(const std::string& out, const std::vector<std::string>& paths) {
     all.Append(std::move(one));
     inputs.push_back(std::move(input));
   }
-  // Entries no longer move once every bank is in.
-  for (std::size_t k = 0; k < inputs.size(); ++k) {
-    const std::size_t end = k + 1 < inputs.size() ? inputs[k + 1].firstIndex : all.entries().size();
-    inputs[k].first = all.entries().data() + inputs[k].firstIndex;
-    for (std::size_t i = inputs[k].firstIndex; i < end; ++i) {
+  // Entries no longer move once every bank is in. A bank of several images
+  // (morph's inputs, one after another) holds each from its place (0, 0):
+  // an ordinary texture there after others starts a panel of its own.
+  std::vector<Input> banks = std::move(inputs);
+  inputs.clear();
+  for (std::size_t k = 0; k < banks.size(); ++k) {
+    const std::size_t end = k + 1 < banks.size() ? banks[k + 1].firstIndex : all.entries().size();
+    banks[k].first = all.entries().data() + banks[k].firstIndex;
+    inputs.push_back(banks[k]);
+    for (std::size_t i = banks[k].firstIndex; i < end; ++i) {
       const bank::Entry& e = all.entries()[i];
-      (e.background ? inputs[k].background : inputs[k].ordinary).push_back(&e);
+      if (!e.background && e.x == 0 && e.y == 0 && !inputs.back().ordinary.empty()) inputs.push_back(banks[k]);
+      (e.background ? inputs.back().background : inputs.back().ordinary).push_back(&e);
     }
   }
   for (const Input& input : inputs) {

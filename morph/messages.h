@@ -58,8 +58,8 @@
                "  --endian big|little      byte order of 16- and 32-bit texels and palette entries in raw and\n" \
                "                           C output (default big: most significant byte first)\n" \
                "  --no-bank                write only what --emit asks for, no bank\n" \
-               "  -M FILE                  write a make dependency file: the outputs, then INPUT and the plug-in\n" \
-               "                           that read it\n\n") \
+               "  -M FILE                  write a make dependency file: the outputs, then every INPUT, the\n" \
+               "                           plug-ins that read them and the --palette file\n\n") \
   X(kHelpInfo, "  --help     print this help (alone on the command line)\n" \
                "  --version  print the version (alone on the command line)\n") \
   X(kVersion, "morph %s\n") \

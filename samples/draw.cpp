@@ -220,4 +220,31 @@ RgbaImage DrawPhoto(std::uint32_t width, std::uint32_t height) {
   return image;
 }
 
+RgbaImage DrawFrame(unsigned frame, unsigned frames, std::uint32_t size) {
+  RgbaImage image{size, size, std::vector<std::uint8_t>(std::size_t{size} * size * 4)};
+  // The ball rises and falls along a parabola, and its light warms as it
+  // climbs: each frame holds shades that the others lack.
+  const std::uint32_t ball = size * 5 / 8;
+  const double t = frames > 1 ? static_cast<double>(frame) / (frames - 1) : 0.0;
+  const double height = 4.0 * t * (1.0 - t);
+  const auto top = static_cast<std::uint32_t>((size - ball) * (1.0 - height) + 0.5);
+  const std::uint32_t left = (size - ball) / 2;
+  const unsigned warmth = static_cast<unsigned>(height * 60.0 + 0.5);
+  for (std::uint32_t y = top; y < top + ball && y < size; ++y) {
+    for (std::uint32_t x = left; x < left + ball; ++x) {
+      unsigned shade = 0;
+      double coverage = 0;
+      SpriteAt(ball, x - left, y - top, &shade, &coverage);
+      if (coverage <= 0) continue;
+      const Colour c = Ramp(std::min(254u, shade * (254u - warmth) / 254u + warmth));
+      std::uint8_t* p = &image.pixels[(std::size_t{y} * size + x) * 4];
+      p[0] = ToByte(c.r);
+      p[1] = ToByte(c.g);
+      p[2] = ToByte(c.b);
+      p[3] = ToByte(coverage * 255.0);
+    }
+  }
+  return image;
+}
+
 }  // namespace samples

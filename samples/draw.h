@@ -26,4 +26,8 @@ RgbaImage DrawBackdrop(std::uint32_t size);
 // grain, for timing the whole tool chain.
 RgbaImage DrawPhoto(std::uint32_t width, std::uint32_t height);
 
+// Frame `frame` (0 .. frames - 1) of a ball bouncing once, size x size on a
+// transparent background: the frames of an animation strip.
+RgbaImage DrawFrame(unsigned frame, unsigned frames, std::uint32_t size);
+
 }  // namespace samples

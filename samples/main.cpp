@@ -3,6 +3,7 @@
 //
 //   draw_samples FOLDER                    picture, sprite (BMP, SGI, PNG), backdrop.bmp
 //   draw_samples --photo SIZE FILE.png     a SIZE x SIZE photo-like picture
+//   draw_samples --frames COUNT SIZE FOLDER  frame-0.png ...: a bouncing ball, SIZE x SIZE
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@ constexpr std::uint32_t kPictureHeight = 128;
 constexpr std::uint32_t kSpriteSize = 64;
 constexpr std::uint32_t kBackdropSize = 32;
 constexpr long kMaxPhotoSize = 16384;
+constexpr long kMaxFrames = 256;
 
 using Writer = std::function<bool(std::FILE*, std::string*)>;
 
@@ -62,6 +64,22 @@ bool WriteSamples(const std::string& folder) {
          Write(base + "backdrop.bmp", [&](std::FILE* out, std::string*) { return samples::WriteBmp24(out, backdrop); });
 }
 
+// The frames of the bouncing ball, frame-0.png to frame-(COUNT-1).png.
+bool WriteFrames(unsigned count, std::uint32_t size, const std::string& folder) {
+  for (unsigned k = 0; k < count; ++k) {
+    const samples::RgbaImage frame = samples::DrawFrame(k, count, size);
+    if (!Write(folder + "/frame-" + std::to_string(k) + ".png", Png(frame))) return false;
+  }
+  return true;
+}
+
+// A whole number from 1 to `max`, or 0.
+long Count(const char* text, long max) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  return *end == '\0' && value >= 1 && value <= max ? value : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +94,14 @@ int main(int argc, char** argv) {
     const auto side = static_cast<std::uint32_t>(size);
     const samples::RgbaImage photo = samples::DrawPhoto(side, side);
     return Write(argv[3], Png(photo)) ? 0 : 1;
+  }
+  if (argc == 5 && std::strcmp(argv[1], "--frames") == 0) {
+    const long count = Count(argv[2], kMaxFrames), size = Count(argv[3], kMaxPhotoSize);
+    if (count == 0 || size == 0) {
+      support::PutMessage(samples::msg::kBadFrames);
+      return 1;
+    }
+    return WriteFrames(static_cast<unsigned>(count), static_cast<std::uint32_t>(size), argv[4]) ? 0 : 1;
   }
   support::PutMessage(samples::msg::kUsage);
   return 1;

@@ -6,10 +6,11 @@
 
 // clang-format off
 #define SAMPLES_MESSAGES(X) \
-  X(kUsage, "usage: draw_samples FOLDER\n       draw_samples --photo SIZE FILE.png\n") \
+  X(kUsage, "usage: draw_samples FOLDER\n       draw_samples --photo SIZE FILE.png\n       draw_samples --frames COUNT SIZE FOLDER\n") \
   X(kWrote, "wrote %s\n") \
   X(kCannotWrite, "draw_samples: cannot write \"%s\": %s.\n") \
-  X(kBadSize, "draw_samples: the photo size must be 1 to 16384 pixels.\n")
+  X(kBadSize, "draw_samples: the photo size must be 1 to 16384 pixels.\n") \
+  X(kBadFrames, "draw_samples: 1 to 256 frames of 1 to 16384 pixels.\n")
 // clang-format on
 
 namespace samples::msg {

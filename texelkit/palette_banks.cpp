@@ -353,28 +353,47 @@ bool PlanBanks(const DELIVER* const* sources, unsigned count, unsigned type, con
     join(bestA, bestB);
     --alive;
   }
-  // Too many groups: the merge of least added error, until they fit.
+  // Too many groups: the merge of least added error, until they fit. The
+  // error of each pair's union is kept; a merge changes only the pairs of
+  // the group that took the other in.
+  WorkBuffer<std::int64_t> unionError;
+  const auto pairError = [&](unsigned a, unsigned b) {
+    if (!scratch.Grow(groups[a].count + groups[b].count)) return false;
+    const unsigned length = BankPlanner<Space>::Union(groups[a], groups[b], scratch.data());
+    const std::int64_t error = planner.Error(scratch.data(), length, groups[a].clear != 0 || groups[b].clear != 0);
+    unionError[std::size_t{a} * count + b] = error;
+    return error >= 0;
+  };
+  if (alive > kBanks) {
+    if (!unionError.Allocate(std::size_t{count} * count)) return false;
+    for (unsigned a = 0; a < count; ++a) {
+      for (unsigned b = a + 1; b < count; ++b) {
+        if (groups[a].alive && groups[b].alive && !pairError(a, b)) return false;
+      }
+    }
+  }
   while (alive > kBanks) {
     unsigned bestA = 0, bestB = 0;
-    std::int64_t bestAdded = INT64_MAX, bestError = 0;
-    unsigned bestLength = 0;
+    std::int64_t bestAdded = INT64_MAX;
     for (unsigned a = 0; a < count; ++a) {
       if (!groups[a].alive) continue;
       for (unsigned b = a + 1; b < count; ++b) {
         if (!groups[b].alive) continue;
-        if (!scratch.Grow(groups[a].count + groups[b].count)) return false;
-        const unsigned length = BankPlanner<Space>::Union(groups[a], groups[b], scratch.data());
-        const std::int64_t error = planner.Error(scratch.data(), length, groups[a].clear != 0 || groups[b].clear != 0);
-        if (error < 0) return false;
-        const std::int64_t added = error - groups[a].error - groups[b].error;
-        if (added < bestAdded) bestA = a, bestB = b, bestAdded = added, bestError = error, bestLength = length;
+        const std::int64_t added = unionError[std::size_t{a} * count + b] - groups[a].error - groups[b].error;
+        if (added < bestAdded) bestA = a, bestB = b, bestAdded = added;
       }
     }
     if (!scratch.Grow(groups[bestA].count + groups[bestB].count)) return false;
-    bestLength = BankPlanner<Space>::Union(groups[bestA], groups[bestB], scratch.data());
-    if (!Merge(&groups[bestA], &groups[bestB], scratch.data(), bestLength, bestError)) return false;
+    const unsigned length = BankPlanner<Space>::Union(groups[bestA], groups[bestB], scratch.data());
+    const std::int64_t error = unionError[std::size_t{bestA} * count + bestB];
+    if (!Merge(&groups[bestA], &groups[bestB], scratch.data(), length, error)) return false;
     join(bestA, bestB);
     --alive;
+    if (alive <= kBanks) break;
+    for (unsigned x = 0; x < count; ++x) {
+      if (x == bestA || !groups[x].alive) continue;
+      if (!(x < bestA ? pairError(x, bestA) : pairError(bestA, x))) return false;
+    }
   }
   // Banks in the order of their first texture.
   TexelkitPalette made = *palette;
