@@ -505,6 +505,15 @@ TEST_F(EndToEnd, MorphPaletteFiles) {
     EXPECT_EQ(readPalette("own.pal", palette_file::Precision::kRgba5551),
               std::vector<std::uint16_t>(expected->palette, expected->palette + 16));
   }
+  {
+    // The palette file is one of the run's outputs: a bank that cannot be
+    // written takes it away too.
+    fs::create_directory(folder_ / "taken.rpz");
+    const Result failed = RunProgram(
+        folder_, "morph", {"-f", "CI", "-s", "4", "--write-palette", "lost.gpl", "-o", "taken.rpz", "sprite.png"});
+    EXPECT_EQ(failed.exitStatus, 1);
+    EXPECT_FALSE(fs::exists(folder_ / "lost.gpl")) << failed.output;
+  }
   std::string seventeen = "GIMP Palette\n";
   for (int i = 0; i < 17; ++i) seventeen += std::to_string(i) + " 0 0\n";
   put("seventeen.gpl", seventeen);

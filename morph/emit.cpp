@@ -72,6 +72,12 @@ bool WriteHeader(std::FILE* out, const void* content, std::string* reason) {
   });
 }
 
+bool WritePaletteOutput(std::FILE* out, const void* content, std::string* reason) {
+  const auto* p = static_cast<const PaletteOutput*>(content);
+  return palette_file::WritePalette(out, p->path, p->precision, p->entries.data(),
+                                    static_cast<std::uint32_t>(p->entries.size()), reason);
+}
+
 bool WriteBankFile(std::FILE* out, const void* content, std::string* reason) {
   return bank::WriteBank(out, *static_cast<const bank::Bank*>(content), reason);
 }
@@ -124,10 +130,13 @@ bool WriteAll(const std::vector<Output>& outputs) {
 
 }  // namespace
 
-bool WriteOutputs(const Options& options, const bank::Bank& bank, const OutputSources& sources) {
+bool WriteOutputs(const Options& options, const bank::Bank& bank, const OutputSources& sources,
+                  const PaletteOutput& palette) {
   const EmitOptions& emitOptions = options.emit;
   std::vector<Output> outputs;
   if (!emitOptions.noBank) outputs.push_back({options.output, WriteBankFile, &bank});
+
+  if (!palette.path.empty()) outputs.push_back({palette.path, WritePaletteOutput, &palette});
 
   const bool emitting = emitOptions.raw || emitOptions.c || emitOptions.json;
   std::vector<emit::TextureData> textures;

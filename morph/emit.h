@@ -2,11 +2,13 @@
 // (emit_options.h), all put in place together once every one is complete.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "bank/bank.h"
 #include "morph/options.h"
+#include "palette/palette_file.h"
 
 namespace morph {
 
@@ -19,7 +21,16 @@ struct OutputSources {
   std::vector<std::string> extraDependencies;
 };
 
-// Writes the bank (unless --no-bank), the raw files, the C header and the
+// The palette file --write-palette asks for: its entries, written with the
+// other outputs.
+struct PaletteOutput {
+  std::string path;  // empty: none
+  palette_file::Precision precision = palette_file::Precision::kRgba5551;
+  std::vector<std::uint16_t> entries;
+};
+
+// Writes the bank (unless --no-bank), the palette file of `palette` (when it
+// names one), the raw files, the C header and the
 // manifest asked for, and the dependency file of -M, which names every input,
 // the plug-in files and the further files of `sources` among the
 // prerequisites. Each is
@@ -27,6 +38,7 @@ struct OutputSources {
 // dependency file goes last. False after printing one line when anything
 // fails, and then none of the new files is left (those already put in place
 // are removed again).
-bool WriteOutputs(const Options& options, const bank::Bank& bank, const OutputSources& sources);
+bool WriteOutputs(const Options& options, const bank::Bank& bank, const OutputSources& sources,
+                  const PaletteOutput& palette = {});
 
 }  // namespace morph

@@ -69,6 +69,7 @@ int Run(const morph::Options& options) {
   if (!installed.empty()) plugins.LoadFolder(installed);
   bank::Bank bank;
   morph::OutputSources sources;
+  morph::PaletteOutput palette;
   {
     // Every input is read before any is converted: a set's palette is made
     // from all of them.
@@ -101,7 +102,9 @@ int Run(const morph::Options& options) {
                              : !morph::ConvertInputs(options, type, &loaded, &converted, &shared)) {
       return 1;
     }
-    if (!paletteFiles.Finish(shared.count > 0 ? &shared : nullptr, converted.front().get())) return 1;
+    if (!paletteFiles.PaletteToWrite(shared.count > 0 ? &shared : nullptr, converted.front().get(), &palette)) {
+      return 1;
+    }
     // Each input's pieces are arranged on their own, so that a refusal names
     // the input they came from.
     for (std::size_t i = 0; i < converted.size(); ++i) {
@@ -118,7 +121,7 @@ int Run(const morph::Options& options) {
     }
   }
   if (!paletteFiles.path().empty()) sources.extraDependencies.push_back(paletteFiles.path());
-  return morph::WriteOutputs(options, bank, sources) ? 0 : 1;
+  return morph::WriteOutputs(options, bank, sources, palette) ? 0 : 1;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "morph/palette_files.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "morph/messages.h"
@@ -72,7 +73,8 @@ bool PaletteFiles::Convert(const Options& options, std::vector<texelkit::Deliver
   return true;
 }
 
-bool PaletteFiles::Finish(const TexelkitPalette* shared, const DELIVER* first) const {
+bool PaletteFiles::PaletteToWrite(const TexelkitPalette* shared, const DELIVER* first, PaletteOutput* out) const {
+  out->path.clear();
   if (options_.writePalette.empty()) return true;
   std::vector<std::uint16_t> words;
   if (given_) shared = &palette_;
@@ -87,11 +89,12 @@ bool PaletteFiles::Finish(const TexelkitPalette* shared, const DELIVER* first) c
     for (unsigned i = 0; i < entries; ++i) words.push_back(support::LoadLe16(bytes + 2 * (base + i)));
   }
   std::string reason;
-  if (!palette_file::WritePaletteFile(options_.writePalette, PrecisionOf(type_), words.data(),
-                                      static_cast<std::uint32_t>(words.size()), &reason)) {
+  if (!palette_file::CheckPaletteWrite(options_.writePalette, PrecisionOf(type_), words.data(),
+                                       static_cast<std::uint32_t>(words.size()), &reason)) {
     support::PrintMessage(msg::kCannotWrite, options_.writePalette.c_str(), reason.c_str());
     return false;
   }
+  *out = {options_.writePalette, PrecisionOf(type_), std::move(words)};
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "morph/emit.h"
 #include "morph/options.h"
 #include "texelkit/deliver_ptr.h"
 #include "texelkit/texelkit.h"
@@ -30,10 +31,11 @@ class PaletteFiles {
   bool Convert(const Options& options, std::vector<texelkit::DeliverPtr>* loaded,
                std::vector<texelkit::DeliverPtr>* converted) const;
 
-  // Writes the palette of the result when asked: the given palette, else
-  // `shared` when the textures share one (its entries in use), else
-  // `first`'s (a 4-bit texture's own bank). False after printing one line.
-  bool Finish(const TexelkitPalette* shared, const DELIVER* first) const;
+  // The palette of the result to write when asked (out->path empty when
+  // not): the given palette, else `shared` when the textures share one (its
+  // entries in use), else `first`'s (a 4-bit texture's own bank). False after
+  // printing one line when the file's format cannot hold it.
+  bool PaletteToWrite(const TexelkitPalette* shared, const DELIVER* first, PaletteOutput* out) const;
 
  private:
   PaletteFileOptions options_;

@@ -135,10 +135,13 @@ bool ReadPaletteFile(const std::string& path, Precision precision, std::uint32_t
   return ParsePalette(format, data.data(), std::min(size, limit), precision, maxEntries, out, reason);
 }
 
-bool WritePaletteFile(const std::string& path, Precision precision, const std::uint16_t* entries, std::uint32_t count,
-                      std::string* reason) {
-  Format format;
-  if (!FormatFromPath(path, &format)) {
+namespace {
+
+// The colours of the entries, once the format and the entries are known to
+// suit each other.
+bool ColoursToWrite(const std::string& path, Precision precision, const std::uint16_t* entries, std::uint32_t count,
+                    Format* format, std::vector<Colour>* colours, std::string* reason) {
+  if (!FormatFromPath(path, format)) {
     *reason = msg::kNoFormat;
     return false;
   }
@@ -146,28 +149,45 @@ bool WritePaletteFile(const std::string& path, Precision precision, const std::u
     *reason = support::FormatString(msg::kTooManyToWrite, static_cast<unsigned>(count));
     return false;
   }
+  colours->clear();
+  for (std::uint32_t i = 0; i < count; ++i) colours->push_back(ColourOfWord(entries[i], precision));
+  return *format != Format::kAct || CheckAct(*colours, reason);
+}
+
+}  // namespace
+
+bool CheckPaletteWrite(const std::string& path, Precision precision, const std::uint16_t* entries, std::uint32_t count,
+                       std::string* reason) {
+  Format format;
   std::vector<Colour> colours;
-  for (std::uint32_t i = 0; i < count; ++i) colours.push_back(ColourOfWord(entries[i], precision));
-  // Refused before the file is created.
-  if (format == Format::kAct && !CheckAct(colours, reason)) return false;
-  imageio::OutputFile file;
-  if (!file.Open(path, reason)) return false;
-  bool ok = false;
+  return ColoursToWrite(path, precision, entries, count, &format, &colours, reason);
+}
+
+bool WritePalette(std::FILE* out, const std::string& path, Precision precision, const std::uint16_t* entries,
+                  std::uint32_t count, std::string* reason) {
+  Format format;
+  std::vector<Colour> colours;
+  if (!ColoursToWrite(path, precision, entries, count, &format, &colours, reason)) return false;
   switch (format) {
     case Format::kGpl:
-      ok = WriteGpl(file.stream(), GplName(path), colours, reason);
-      break;
+      return WriteGpl(out, GplName(path), colours, reason);
     case Format::kJascPal:
-      ok = WriteJascPal(file.stream(), colours, reason);
-      break;
+      return WriteJascPal(out, colours, reason);
     case Format::kAct:
-      ok = WriteAct(file.stream(), colours, reason);
-      break;
+      return WriteAct(out, colours, reason);
     case Format::kPng:
-      ok = WritePngPalette(file.stream(), colours, reason);
-      break;
+      return WritePngPalette(out, colours, reason);
   }
-  return ok && file.Commit(reason);
+  return false;
+}
+
+bool WritePaletteFile(const std::string& path, Precision precision, const std::uint16_t* entries, std::uint32_t count,
+                      std::string* reason) {
+  // Refused before the file is created.
+  if (!CheckPaletteWrite(path, precision, entries, count, reason)) return false;
+  imageio::OutputFile file;
+  return file.Open(path, reason) && WritePalette(file.stream(), path, precision, entries, count, reason) &&
+         file.Commit(reason);
 }
 
 }  // namespace palette_file

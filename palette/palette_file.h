@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,16 @@ bool ParsePalette(Format format, const std::uint8_t* data, std::size_t size, Pre
 // than any palette can be) and parses it.
 bool ReadPaletteFile(const std::string& path, Precision precision, std::uint32_t maxEntries, Palette* out,
                      std::string* reason);
+
+// What WritePaletteFile refuses before it creates anything: a path naming
+// no format, no entries or more than 256, entries the format cannot hold.
+bool CheckPaletteWrite(const std::string& path, Precision precision, const std::uint16_t* entries, std::uint32_t count,
+                       std::string* reason);
+
+// Writes the bytes of the palette file `path` names to `out` (checked as
+// above), for callers that put several files in place together.
+bool WritePalette(std::FILE* out, const std::string& path, Precision precision, const std::uint16_t* entries,
+                  std::uint32_t count, std::string* reason);
 
 // Writes `count` entries (1 to 256) in the format its extension names; the
 // file appears only when complete, and nothing is left behind on failure.
