@@ -7,6 +7,7 @@
 #include "emit/messages.h"
 #include "support/byte_order.h"
 #include "support/format_string.h"
+#include "texelkit/arrangement.h"
 
 namespace emit {
 namespace {
@@ -31,7 +32,14 @@ std::vector<std::uint8_t> OrderedTexels(const DELIVER& texture, ByteOrder order)
   std::vector<std::uint8_t> bytes(texture.texels, texture.texels + texture.texelBytes);
   const unsigned siz = texture.header->siz;
   if (order == ByteOrder::kLittle || siz < TEXELKIT_SIZ_16) return bytes;
-  const std::size_t word = siz == TEXELKIT_SIZ_16 ? 2 : 4;
+  std::size_t word = siz == TEXELKIT_SIZ_16 ? 2 : 4;
+  // Tiles and chains of the split types hold each texel as two halves: a
+  // 16-bit value each for RGBA8888, a byte each for YUV.
+  const DeliverHeader& h = *texture.header;
+  if (texelkit::arrangement::IsSplit(h.fmt, h.siz) && (h.layout != TEXELKIT_LAYOUT_PLAIN || h.mipmapLevels > 0)) {
+    if (siz == TEXELKIT_SIZ_16) return bytes;
+    word = 2;
+  }
   const std::size_t whole = bytes.size() / word * word;
   for (std::size_t i = 0; i < whole; i += word) {
     if (word == 2) {

@@ -39,7 +39,9 @@ struct TextureData {
 // The block's bytes in `order`: each 2-byte (16-bit types) or 4-byte (32-bit
 // types) group at a multiple of its size is one texel word and is written in
 // that order; a trailing part shorter than a word and 4- and 8-bit texels are
-// copied as they are.
+// copied as they are. Tiled and mipmapped blocks of the split types hold
+// halves of texels: 16-bit values for RGBA8888, turned as such, and bytes
+// for YUV, copied.
 std::vector<std::uint8_t> OrderedTexels(const DELIVER& texture, ByteOrder order);
 
 // The 256 palette entries, 2 bytes each in `order`.

@@ -103,6 +103,31 @@ TEST(EmitByteOrder, WordsAreTurnedPalettesToo) {
   EXPECT_EQ((Bytes{little[0], little[1], little[510], little[511]}), (Bytes{0x00, 0xF8, 0xFF, 0xF8}));
 }
 
+// Tiles and chains of the split types hold halves of texels: RGBA8888's are
+// 16-bit values and turn as such, YUV's are bytes and stay.
+TEST(EmitByteOrder, SplitHalvesTurnAsHalves) {
+  const struct {
+    unsigned fmt, siz, layout, levels;
+    bool turned;
+  } cases[] = {
+      {TEXELKIT_FMT_RGBA, TEXELKIT_SIZ_32, 0, 0, true},
+      {TEXELKIT_FMT_RGBA, TEXELKIT_SIZ_32, 2, 1, true},
+      {TEXELKIT_FMT_YUV, TEXELKIT_SIZ_16, 1, 0, false},
+      {TEXELKIT_FMT_YUV, TEXELKIT_SIZ_16, 2, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "fmt " << c.fmt << " layout " << c.layout << " levels " << c.levels);
+    const texelkit::DeliverPtr t = Make(4, 2, c.fmt, c.siz, 0, 0, c.layout, c.levels);
+    ASSERT_TRUE(t);
+    for (std::uint32_t i = 0; i < t->texelBytes; ++i) t->texels[i] = static_cast<std::uint8_t>(i);
+    const Bytes big = OrderedTexels(*t, ByteOrder::kBig);
+    ASSERT_EQ(big.size(), t->texelBytes);
+    for (std::uint32_t i = 0; i < t->texelBytes; ++i) {
+      ASSERT_EQ(big[i], c.turned ? t->texels[i ^ 1u] : t->texels[i]) << "byte " << i;
+    }
+  }
+}
+
 TEST(EmitIdentifiers, AnyNameGivesAValidCIdentifier) {
   const struct {
     const char* name;

@@ -77,9 +77,13 @@ class MorphEmitGameBuild : public testing::Test {
     Bytes all;
     for (const bank::Entry& e : bank_.entries()) {
       const DELIVER* t = e.texture.get();
+      // Chains and tiles of the split types hold halves: 16-bit ones for
+      // RGBA8888, bytes for YUV.
+      const bool halves = (t->header->fmt == TEXELKIT_FMT_YUV || t->header->siz == 3) &&
+                          (t->header->layout != 2 || t->header->mipmapLevels > 0);
       const std::size_t word = order == emit::ByteOrder::kLittle ? 1
-                               : t->header->siz == 2             ? 2
-                               : t->header->siz == 3             ? 4
+                               : t->header->siz == 2             ? (halves ? 1 : 2)
+                               : t->header->siz == 3             ? (halves ? 2 : 4)
                                                                  : 1;
       for (std::uint32_t i = 0; i < t->texelBytes; i += static_cast<std::uint32_t>(word)) {
         for (std::size_t b = word; b-- > 0;) all.push_back(t->texels[i + b]);
