@@ -46,11 +46,22 @@ bool DependencyText(const std::vector<std::string>& targets, const std::vector<s
     if (seen.insert(p).second) unique.push_back(p);
   }
   text->clear();
-  for (std::size_t i = 0; i < targets.size(); ++i) *text += (i == 0 ? "" : " ") + MakeEscaped(targets[i]);
+  // Appended piece by piece: GCC 12 at -O3 warns falsely on `"..." + string`.
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    if (i != 0) *text += ' ';
+    *text += MakeEscaped(targets[i]);
+  }
   *text += ':';
-  for (const std::string& p : unique) *text += " \\\n  " + MakeEscaped(p);
+  for (const std::string& p : unique) {
+    *text += " \\\n  ";
+    *text += MakeEscaped(p);
+  }
   *text += '\n';
-  for (const std::string& p : unique) *text += "\n" + MakeEscaped(p) + ":\n";
+  for (const std::string& p : unique) {
+    *text += '\n';
+    *text += MakeEscaped(p);
+    *text += ":\n";
+  }
   return true;
 }
 

@@ -10,7 +10,11 @@ bool IsAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 std::string IdentifierBase(const std::string& name) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string base;
+  if (name.empty()) return "texture";
+  // A base that would not start with a letter gets one in front (a byte of
+  // 0x80 or more starts with its 'x').
+  const auto first = static_cast<unsigned char>(name[0]);
+  std::string base = IsAsciiLetter(first) || first >= 0x80 ? "" : "t";
   for (const char ch : name) {
     const auto c = static_cast<unsigned char>(ch);
     if (IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_') {
@@ -23,8 +27,6 @@ std::string IdentifierBase(const std::string& name) {
       base += kHex[c & 15];
     }
   }
-  if (base.empty()) return "texture";
-  if (!IsAsciiLetter(static_cast<unsigned char>(base[0]))) base.insert(0, "t");
   return base;
 }
 
