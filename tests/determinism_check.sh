@@ -3,8 +3,8 @@
 # The same inputs and options give the same bytes, run after run and from
 # builds by different compilers: the first BIN's draw_samples draws the
 # sample images; every BIN's morph converts each of them to a table of texel
-# types (twice with the first BIN), and every BIN's glance makes a bank and
-# preview of them all; each output must equal the first BIN's.
+# types, arrangements and options (twice with the first BIN), into sets of
+# them all, and every BIN's glance makes a bank and preview of them all; each output must equal the first BIN's.
 set -eu
 work=$1
 shift
@@ -24,7 +24,10 @@ CI4:-f CI -s 4 -w 64 -h 64 --emit raw,c,json
 CI8I:-f CI -s 8 -t I
 IA8:-f IA -s 8
 IA16:-f IA -s 16 -B
-I4:-f I -s 4'
+I4:-f I -s 4
+RGBA16M:-f RGBA -s 16 --mipmaps auto --mip-filter kaiser --layout 1
+CI8M:-f CI -s 8 --quality best --dither floyd-steinberg --mipmaps auto --emit c
+CI4T:-f CI -s 4 --layout 0 --bleed'
 run() {  # run BIN OUT_FOLDER
   mkdir -p "$2"
   for image in picture.png picture.bmp picture.rgb sprite.bmp sprite.rgb sprite.png backdrop.bmp; do
@@ -34,6 +37,12 @@ run() {  # run BIN OUT_FOLDER
         fail "$1/morph $options $image failed: $(cat "$2.log")"
     done
   done
+  # Sets of every image: one palette, and the banks of one palette.
+  (cd "$work/images" && "$1/morph" -f CI -s 8 --shared-palette --quality best --pin 0=transparent \
+    -o "$2/set-shared.rpz" picture.png picture.bmp sprite.bmp sprite.rgb sprite.png backdrop.bmp &&
+    "$1/morph" -f CI -s 4 -t I --banks --write-palette "$2/set-banks.gpl" -o "$2/set-banks.rpz" \
+      picture.png picture.rgb sprite.bmp sprite.png backdrop.bmp) >"$2.log" 2>&1 ||
+    fail "$1/morph of the sets failed: $(cat "$2.log")"
   (cd "$work/images" && "$1/glance" -f CI -s 4 -w 64 -h 64 -o "$2/all.bin" picture.png sprite.rgb sprite.bmp \
     -B backdrop.bmp) >"$2.log" 2>&1 || fail "$1/glance failed"
 }

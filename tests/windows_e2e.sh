@@ -49,7 +49,22 @@ for result in out.bin out.png; do
   [ -s "$work/windows/$result" ] || fail "glance.exe made no $result"
   same "$result" || fail "$result differs between the Windows and native builds"
 done
+# morph.exe alone with the options of sets, mipmaps, tiles and the outputs
+# for a game build: the same bytes as the native morph.
+morph_both() {  # morph_both ARGS...: morph.exe and the native morph in their folders
+  (cd "$work/windows" && "$runner" "$prefix" "$windows_bin/morph.exe" "$@") >"$work/windows.morph.log" 2>&1 ||
+    fail "morph.exe $* failed: $(cat "$work/windows.morph.log")"
+  (cd "$work/native" && "$native_bin/morph" "$@") >"$work/native.morph.log" 2>&1 || fail "native morph $* failed"
+}
+morph_both -f CI -s 4 --banks --mipmaps auto --mip-filter kaiser --emit raw,c,json --write-palette set.gpl \
+  -o set.rpz picture.bmp sprite.bmp backdrop.bmp
+morph_both -f RGBA -s 16 --layout 1 --quality best --dither ordered --emit raw -o tiles.rpz picture.png
+for result in set.rpz set.texels.bin set.palettes.bin set.h set.json set.gpl tiles.rpz tiles.texels.bin; do
+  same "$result" || fail "$result differs between the Windows and native builds"
+done
+
 leftover=$(find "$work/windows" -name 'kzt*' | head -1)
 [ -z "$leftover" ] || fail "temporary file left: $leftover"
 
-echo "windows_e2e: glance.exe, morph.exe and loupe.exe made the same texture bank and preview as the native build"
+echo "windows_e2e: glance.exe, morph.exe and loupe.exe made the same texture bank and preview as the native build," \
+  "and morph.exe the same sets, chains, tiles and game-build files"
