@@ -31,6 +31,14 @@ for file in "$root"/fuzz/corpus/png_fuzz/* "$root"/fuzz/regressions/png_fuzz/* "
     # The Windows console ends its lines with CR LF.
     (cd "$work/windows" && "$runner" "$prefix" "$windows_bin/morph.exe" -f "$1" -s "$2" -t C -o out.rpz "$name") \
       >"$work/windows.raw" 2>&1 || windows_status=$?
+    # morph.exe prints a line on every failure; a failure with no output at
+    # all is Wine's (seen rarely) and gets one more run.
+    if [ "$windows_status" != 0 ] && [ ! -s "$work/windows.raw" ]; then
+      echo "png_windows_compare: $name ($target): Wine ended morph.exe with $windows_status and no output; run again"
+      windows_status=0
+      (cd "$work/windows" && "$runner" "$prefix" "$windows_bin/morph.exe" -f "$1" -s "$2" -t C -o out.rpz "$name") \
+        >"$work/windows.raw" 2>&1 || windows_status=$?
+    fi
     tr -d '\r' <"$work/windows.raw" >"$work/windows.log"
     (cd "$work/native" && "$native_bin/morph" -f "$1" -s "$2" -t C -o out.rpz "$name") \
       >"$work/native.log" 2>&1 || native_status=$?

@@ -52,8 +52,17 @@ done
 # morph.exe alone with the options of sets, mipmaps, tiles and the outputs
 # for a game build: the same bytes as the native morph.
 morph_both() {  # morph_both ARGS...: morph.exe and the native morph in their folders
-  (cd "$work/windows" && "$runner" "$prefix" "$windows_bin/morph.exe" "$@") >"$work/windows.morph.log" 2>&1 ||
-    fail "morph.exe $* failed: $(cat "$work/windows.morph.log")"
+  status=0
+  (cd "$work/windows" && "$runner" "$prefix" "$windows_bin/morph.exe" "$@") >"$work/windows.morph.log" 2>&1 || status=$?
+  # morph.exe prints a line on every failure; a failure with no output at all
+  # is Wine's (seen rarely) and gets one more run.
+  if [ "$status" != 0 ] && [ ! -s "$work/windows.morph.log" ]; then
+    echo "windows_e2e: Wine ended morph.exe with $status and no output; run again"
+    status=0
+    (cd "$work/windows" && "$runner" "$prefix" "$windows_bin/morph.exe" "$@") >"$work/windows.morph.log" 2>&1 ||
+      status=$?
+  fi
+  [ "$status" = 0 ] || fail "morph.exe $* failed: $(cat "$work/windows.morph.log")"
   (cd "$work/native" && "$native_bin/morph" "$@") >"$work/native.morph.log" 2>&1 || fail "native morph $* failed"
 }
 morph_both -f CI -s 4 --banks --mipmaps auto --mip-filter kaiser --emit raw,c,json --write-palette set.gpl \
