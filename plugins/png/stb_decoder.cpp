@@ -19,6 +19,7 @@
 #include "plugins/png/png_backends.h"
 #include "plugins/png/png_texture.h"
 #include "plugins/png/stb_inflate.h"
+#include "plugins/png/stb_rows.h"
 #include "support/console.h"
 
 namespace plugins {
@@ -37,18 +38,6 @@ using png_chunks::UpdateCrc;
 
 constexpr std::uint64_t kDeflateMostPerByte = 1032;
 constexpr const char* kCutShort = "the file is cut short";
-
-// The seven Adam7 passes, or the one pass of a plain image.
-struct Pass {
-  std::uint32_t x0, y0, dx, dy;
-};
-constexpr Pass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-constexpr Pass kWhole = {0, 0, 1, 1};
-
-std::uint32_t PassSide(std::uint32_t side, std::uint32_t start, std::uint32_t step) {
-  return side > start ? (side - start + step - 1) / step : 0;
-}
 
 // The plug-in's byte source as the chunk walk reads it.
 class SourceInput final : public png_chunks::Input {
@@ -237,48 +226,6 @@ std::size_t StbPngDecoder::PieceEnd(std::size_t offset) const {
   }
   const std::size_t end = chunkStart + ((offset - chunkStart) / kPiece + 1) * kPiece;
   return end < chunkEnd ? end : chunkEnd;
-}
-
-// Undoes one row's filter in place; `prior` is the row above in the same
-// pass (none for the first), `step` the bytes of a pixel (at least one).
-void Unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prior, std::size_t count, std::size_t step) {
-  const std::size_t first = step < count ? step : count;  // bytes with no pixel to their left
-  switch (filter) {
-    case 1:
-      for (std::size_t i = step; i < count; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - step]);
-      break;
-    case 2:
-      if (prior == nullptr) break;
-      for (std::size_t i = 0; i < count; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prior[i]);
-      break;
-    case 3:
-      if (prior == nullptr) {
-        for (std::size_t i = step; i < count; ++i) row[i] = static_cast<std::uint8_t>(row[i] + (row[i - step] >> 1));
-        break;
-      }
-      for (std::size_t i = 0; i < first; ++i) row[i] = static_cast<std::uint8_t>(row[i] + (prior[i] >> 1));
-      for (std::size_t i = step; i < count; ++i) {
-        row[i] = static_cast<std::uint8_t>(row[i] + ((row[i - step] + prior[i]) >> 1));
-      }
-      break;
-    case 4:
-      if (prior == nullptr) {  // the predictor is then the pixel to the left
-        for (std::size_t i = step; i < count; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - step]);
-        break;
-      }
-      for (std::size_t i = 0; i < first; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prior[i]);
-      for (std::size_t i = step; i < count; ++i) {
-        const int left = row[i - step], up = prior[i], upLeft = prior[i - step];
-        const int toLeft = up > upLeft ? up - upLeft : upLeft - up;  // |p - left| with p = left + up - upLeft
-        const int toUp = left > upLeft ? left - upLeft : upLeft - left;
-        const int toUpLeft = left + up > 2 * upLeft ? left + up - 2 * upLeft : 2 * upLeft - left - up;
-        const int predicted = toLeft <= toUp && toLeft <= toUpLeft ? left : toUp <= toUpLeft ? up : upLeft;
-        row[i] = static_cast<std::uint8_t>(row[i] + predicted);
-      }
-      break;
-    default:
-      break;
-  }
 }
 
 // One unfiltered row of a pass into the pixels: indices as they are; grey
