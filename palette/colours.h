@@ -40,6 +40,9 @@ bool ParseAct(const std::uint8_t* data, std::size_t size, std::uint32_t maxEntri
               std::string* reason);
 bool ParsePngPalette(const std::uint8_t* data, std::size_t size, std::uint32_t maxEntries, std::vector<Colour>* colours,
                      std::string* reason);
+// The PNG reader over the rest of an open file, read only up to the image
+// data, however far into the file that is.
+bool ReadPngPalette(std::FILE* file, std::uint32_t maxEntries, std::vector<Colour>* colours, std::string* reason);
 
 // Each writer checks first that the format can hold the colours (1 to 256
 // of them), then writes them to `out`; false with *reason set.

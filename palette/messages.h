@@ -29,6 +29,8 @@
   X(kPngBadChunkType, "it holds a chunk whose type is not four letters") \
   X(kPngNotIndexed, "it is not an indexed PNG image") \
   X(kPngNoPalette, "it has no palette (PLTE) before its image data") \
+  X(kPngOutOfPlace, "its %s chunk is out of place") \
+  X(kPngUnknownCritical, "it holds a critical %s chunk that no reader here knows") \
   X(kTooLarge, "it is larger than %zu bytes, more than any palette of this kind") \
   X(kCannotRead, "cannot read it: %s") \
   X(kCannotWrite, "writing failed: %s") \

@@ -22,11 +22,10 @@ namespace {
 
 constexpr std::uint32_t kMostEntries = 256;
 // Text palettes of 256 entries with long names stay far below this; an ACT
-// table is 772 bytes at most. Of a PNG file only this much is read: its
-// palette comes before the image data.
+// table is 772 bytes at most. A PNG file is read chunk by chunk up to its
+// image data, however large.
 constexpr std::size_t kMostTextBytes = std::size_t{1} << 20;
 constexpr std::size_t kMostActBytes = 772;
-constexpr std::size_t kMostPngBytes = std::size_t{1} << 20;
 
 std::string LowerExtension(const std::string& path) {
   std::string extension = std::filesystem::path(path).extension().string();
@@ -48,6 +47,18 @@ std::string GplName(const std::string& path) {
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
+
+// The entry words of the colours read, counting those the precision
+// changes.
+void ToEntries(const std::vector<Colour>& colours, Precision precision, Palette* out) {
+  out->entries.clear();
+  out->changed = 0;
+  for (const Colour& colour : colours) {
+    const std::uint16_t word = WordOfColour(colour, precision);
+    out->entries.push_back(word);
+    if (ColourOfWord(word, precision) != colour) ++out->changed;
+  }
+}
 
 }  // namespace
 
@@ -86,13 +97,7 @@ bool ParsePalette(Format format, const std::uint8_t* data, std::size_t size, Pre
       break;
   }
   if (!ok) return false;
-  out->entries.clear();
-  out->changed = 0;
-  for (const Colour& colour : colours) {
-    const std::uint16_t word = WordOfColour(colour, precision);
-    out->entries.push_back(word);
-    if (ColourOfWord(word, precision) != colour) ++out->changed;
-  }
+  ToEntries(colours, precision, out);
   return true;
 }
 
@@ -113,14 +118,22 @@ bool ReadPaletteFile(const std::string& path, Precision precision, std::uint32_t
     *reason = msg::kNotRegular;
     return false;
   }
-  const std::size_t limit = format == Format::kAct   ? kMostActBytes
-                            : format == Format::kPng ? kMostPngBytes
-                                                     : kMostTextBytes;
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (file == nullptr) {
     *reason = support::FormatString(msg::kCannotRead, std::strerror(errno));
     return false;
   }
+  if (format == Format::kPng) {
+    std::vector<Colour> colours;
+    if (!ReadPngPalette(file.get(), maxEntries, &colours, reason)) {
+      // A failed read is no fault of the file's.
+      if (std::ferror(file.get()) != 0) *reason = support::FormatString(msg::kCannotRead, std::strerror(errno));
+      return false;
+    }
+    ToEntries(colours, precision, out);
+    return true;
+  }
+  const std::size_t limit = format == Format::kAct ? kMostActBytes : kMostTextBytes;
   // One byte past the limit tells a file that is too large.
   std::vector<std::uint8_t> data(limit + 1);
   const std::size_t size = std::fread(data.data(), 1, data.size(), file.get());
@@ -128,11 +141,11 @@ bool ReadPaletteFile(const std::string& path, Precision precision, std::uint32_t
     *reason = support::FormatString(msg::kCannotRead, std::strerror(errno));
     return false;
   }
-  if (size > limit && format != Format::kPng) {
+  if (size > limit) {
     *reason = support::FormatString(msg::kTooLarge, limit);
     return false;
   }
-  return ParsePalette(format, data.data(), std::min(size, limit), precision, maxEntries, out, reason);
+  return ParsePalette(format, data.data(), size, precision, maxEntries, out, reason);
 }
 
 namespace {

@@ -1,100 +1,118 @@
-// The palette of an indexed PNG image. Read by walking the chunks up to the
-// image data (PLTE and tRNS come before it), each chunk's CRC checked; the
-// pixels are not decoded, so this needs no image decoder and builds wherever
-// zlib does. Written as an indexed image through imageio's PNG writer: 16
+// The palette of an indexed PNG image. Read by the chunk walk the PNG
+// plug-in's decoder uses (lib/png_chunks), so that a file gives the same
+// entries as a palette as it does as an image: PLTE trimmed to what the bit
+// depth indexes, a tRNS that does not fit ignored. The walk stops at the
+// image data and the pixels are not decoded, so this needs no image
+// decoder. Written as an indexed image through imageio's PNG writer: 16
 // entries a row, one pixel each (the last row's spare pixels show entry 0),
 // with tRNS when an entry is not opaque.
-#include <zlib.h>
 #include <algorithm>
 #include <cstring>
-#include <string_view>
+#include <string>
 
 #include "imageio/png_writer.h"
+#include "lib/png_chunks/png_chunks.h"
 #include "palette/colours.h"
 #include "palette/messages.h"
-#include "support/byte_order.h"
 #include "support/format_string.h"
 
 namespace palette_file {
 namespace {
 
-constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint32_t kMostEntries = 256;
-constexpr std::size_t kHeaderBytes = 13;
-constexpr std::uint8_t kIndexedColour = 3;
 constexpr std::uint32_t kEntriesPerRow = 16;
-constexpr std::uint32_t kMostChunkBytes = 0x7FFFFFFFu;  // PNG's limit
 
 bool Refuse(std::string* reason, const char* what) {
   *reason = what;
   return false;
 }
 
-bool RefuseChunk(std::string* reason, std::string_view type) {
-  *reason = support::FormatString(msg::kPngBadChunk, std::string(type).c_str());
-  return false;
+// The rest of an open file, chunk data passed over by reading it: a PNG's
+// palette may come after any amount of ancillary data.
+class FileInput final : public png_chunks::Input {
+ public:
+  explicit FileInput(std::FILE* file) : file_(file) {}
+  bool Read(std::uint32_t count, void* buffer) override { return std::fread(buffer, 1, count, file_) == count; }
+  bool Skip(std::uint64_t count) override {
+    char piece[4096];
+    while (count > 0) {
+      const std::size_t n = count < sizeof piece ? static_cast<std::size_t>(count) : sizeof piece;
+      if (std::fread(piece, 1, n, file_) != n) return false;
+      count -= n;
+    }
+    return true;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+bool RefuseWalk(const png_chunks::Fault& fault, std::string* reason) {
+  const std::string name(reinterpret_cast<const char*>(fault.chunk.name), 4);
+  switch (fault.kind) {
+    case png_chunks::Fault::kCutShort:
+      return Refuse(reason, msg::kPngTruncated);
+    case png_chunks::Fault::kBadChunkType:
+      return Refuse(reason, msg::kPngBadChunkType);
+    case png_chunks::Fault::kDamaged:
+      *reason = support::FormatString(msg::kPngBadChunk, name.c_str());
+      return false;
+    case png_chunks::Fault::kOutOfPlace:
+      *reason = support::FormatString(msg::kPngOutOfPlace, name.c_str());
+      return false;
+    case png_chunks::Fault::kUnknownCritical:
+      *reason = support::FormatString(msg::kPngUnknownCritical, name.c_str());
+      return false;
+    case png_chunks::Fault::kNoPalette:
+      return Refuse(reason, msg::kPngNoPalette);
+    default:
+      return Refuse(reason, msg::kNotPng);
+  }
 }
 
-// Chunk types are four ASCII letters; anything else is no PNG chunk (and
-// would not print).
-bool IsChunkType(std::string_view type) {
-  return std::all_of(type.begin(), type.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
-}
-
-std::uint32_t CrcOf(const std::uint8_t* bytes, std::size_t count) {
-  return static_cast<std::uint32_t>(crc32(0, bytes, static_cast<uInt>(count)));
+bool ReadPalette(png_chunks::Input& input, std::uint32_t maxEntries, std::vector<Colour>* colours,
+                 std::string* reason) {
+  png_chunks::Walk walk(input);
+  if (!walk.ReadSignature()) return Refuse(reason, msg::kNotPng);
+  for (bool more = true; more;) {
+    switch (walk.Next()) {
+      case png_chunks::Walk::Step::kHeader:
+        if (walk.header().colourType != png_chunks::kPalette) return Refuse(reason, msg::kPngNotIndexed);
+        break;
+      case png_chunks::Walk::Step::kImageData:
+        more = false;
+        break;
+      case png_chunks::Walk::Step::kFault:
+        return RefuseWalk(walk.fault(), reason);
+      case png_chunks::Walk::Step::kOther:
+        break;
+    }
+  }
+  const png_chunks::Palette& palette = walk.palette();
+  const auto entries = static_cast<std::uint32_t>(palette.count);
+  if (entries > maxEntries) {
+    *reason = support::FormatString(msg::kTooManyEntries, static_cast<unsigned>(entries), maxEntries);
+    return false;
+  }
+  // Alpha of the first entries, the rest opaque.
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    const std::uint8_t alpha = i < static_cast<std::uint32_t>(palette.alphaCount) ? palette.alpha[i] : 255;
+    colours->push_back({palette.rgb[3 * i], palette.rgb[3 * i + 1], palette.rgb[3 * i + 2], alpha});
+  }
+  return true;
 }
 
 }  // namespace
 
 bool ParsePngPalette(const std::uint8_t* data, std::size_t size, std::uint32_t maxEntries, std::vector<Colour>* colours,
                      std::string* reason) {
-  if (size < sizeof kSignature || std::memcmp(data, kSignature, sizeof kSignature) != 0) {
-    return Refuse(reason, msg::kNotPng);
-  }
-  std::size_t at = sizeof kSignature;
-  bool first = true;
-  const std::uint8_t* plte = nullptr;
-  std::uint32_t entries = 0;
-  while (true) {
-    // Length, type, data, CRC; the length is checked against what is left
-    // before anything past it is touched.
-    if (size - at < 12) return Refuse(reason, msg::kPngTruncated);
-    const std::uint32_t length = support::LoadBe32(data + at);
-    if (length > kMostChunkBytes) return Refuse(reason, msg::kNotPng);
-    if (length > size - at - 12) return Refuse(reason, msg::kPngTruncated);
-    const std::uint8_t* typeBytes = data + at + 4;
-    const std::string_view type(reinterpret_cast<const char*>(typeBytes), 4);
-    if (!IsChunkType(type)) return Refuse(reason, msg::kPngBadChunkType);
-    const std::uint8_t* body = typeBytes + 4;
-    if (CrcOf(typeBytes, std::size_t{length} + 4) != support::LoadBe32(body + length)) {
-      return RefuseChunk(reason, type);
-    }
-    at += std::size_t{length} + 12;
-    if (first) {
-      if (type != "IHDR" || length != kHeaderBytes) return Refuse(reason, msg::kNotPng);
-      if (body[9] != kIndexedColour) return Refuse(reason, msg::kPngNotIndexed);
-      first = false;
-    } else if (type == "PLTE") {
-      if (plte != nullptr || length == 0 || length % 3 != 0 || length / 3 > kMostEntries) {
-        return RefuseChunk(reason, type);
-      }
-      plte = body;
-      entries = length / 3;
-      if (entries > maxEntries) {
-        *reason = support::FormatString(msg::kTooManyEntries, static_cast<unsigned>(entries), maxEntries);
-        return false;
-      }
-      for (std::uint32_t i = 0; i < entries; ++i) colours->push_back({body[3 * i], body[3 * i + 1], body[3 * i + 2]});
-    } else if (type == "tRNS") {
-      // Alpha of the first entries, the rest opaque; only after PLTE.
-      if (plte == nullptr || length > entries) return RefuseChunk(reason, type);
-      for (std::uint32_t i = 0; i < length; ++i) (*colours)[colours->size() - entries + i].a = body[i];
-    } else if (type == "IDAT" || type == "IEND") {
-      if (plte == nullptr) return Refuse(reason, msg::kPngNoPalette);
-      return true;
-    }
-  }
+  png_chunks::SpanInput input(data, size);
+  return ReadPalette(input, maxEntries, colours, reason);
+}
+
+bool ReadPngPalette(std::FILE* file, std::uint32_t maxEntries, std::vector<Colour>* colours, std::string* reason) {
+  FileInput input(file);
+  return ReadPalette(input, maxEntries, colours, reason);
 }
 
 bool WritePngPalette(std::FILE* out, const std::vector<Colour>& colours, std::string* reason) {

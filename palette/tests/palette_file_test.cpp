@@ -286,10 +286,10 @@ TEST(PaletteParse, MalformedDataIsRefusedWithAReason) {
        "it holds a chunk whose type is not four letters"},
       {Format::kPng, Png(3, Chunk("PLTE", "\1\2\3\4") + Chunk("IDAT", "")), kMost, "its PLTE chunk is damaged"},
       {Format::kPng, Png(3, plte + plte + Chunk("IDAT", "")), kMost, "its PLTE chunk is damaged"},
-      {Format::kPng, Png(3, Chunk("tRNS", std::string(1, '\0')) + plte + Chunk("IDAT", "")), kMost,
-       "its tRNS chunk is damaged"},
-      {Format::kPng, Png(3, plte + Chunk("tRNS", std::string(3, '\0')) + Chunk("IDAT", "")), kMost,
-       "its tRNS chunk is damaged"},
+      {Format::kPng, Png(3, Chunk("IEND", "")), kMost, "its IEND chunk is out of place"},
+      {Format::kPng, Png(3, plte + Chunk("PLTe", "") + Chunk("IDAT", "")), kMost,
+       "it holds a critical PLTe chunk that no reader here knows"},
+      {Format::kPng, Png(3, plte).substr(8), kMost, "it is not a PNG file"},
       {Format::kPng, Png(3, plte + Chunk("IDAT", "")), 1, "it holds 2 entries, more than the 1 the texture type holds"},
   };
   for (const Case& c : cases) {
@@ -313,6 +313,44 @@ TEST(PaletteParse, PngAlphaComesFromTrnsForItsFirstEntries) {
   EXPECT_EQ(palette.changed, 1u);  // only the green's alpha of 0x90 is rounded
   ASSERT_TRUE(Parse(Format::kPng, bytes, Precision::kIa88, kMost, &palette, &reason)) << reason;
   EXPECT_EQ(palette.entries, (std::vector<std::uint16_t>{Ia(76, 0), Ia(150, 0x90), Ia(27, 255)}));
+}
+
+// The rules of the PNG plug-in's decoder: a palette trimmed to what the bit
+// depth indexes, a tRNS that does not fit passed over, an ancillary chunk's
+// CRC unchecked.
+TEST(PaletteParse, PngPaletteFollowsTheImageDecodersRules) {
+  const std::string three = Chunk("PLTE", std::string("\xFF\0\0\0\xFF\0\0\0\xFF", 9));
+  std::string badText = Chunk("tEXt", "a");
+  badText.back() ^= 1;
+  std::string depth1 = Png(3, three + Chunk("IDAT", ""));
+  depth1[8 + 8 + 8] = 1;  // IHDR's bit depth
+  depth1.replace(8, 25, Chunk("IHDR", depth1.substr(16, 13)));
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<std::uint16_t> entries;
+  } cases[] = {
+      {"tRNS longer than PLTE",
+       Png(3, three + Chunk("tRNS", std::string(4, '\0')) + Chunk("IDAT", "")),
+       {Rgba(31, 0, 0, 1), Rgba(0, 31, 0, 1), Rgba(0, 0, 31, 1)}},
+      {"tRNS before PLTE",
+       Png(3, Chunk("tRNS", std::string(1, '\0')) + three + Chunk("IDAT", "")),
+       {Rgba(31, 0, 0, 1), Rgba(0, 31, 0, 1), Rgba(0, 0, 31, 1)}},
+      {"second tRNS",
+       Png(3, three + Chunk("tRNS", std::string(1, '\0')) + Chunk("tRNS", "\xFF\0") + Chunk("IDAT", "")),
+       {Rgba(31, 0, 0, 0), Rgba(0, 31, 0, 1), Rgba(0, 0, 31, 1)}},
+      {"PLTE past the bit depth", depth1, {Rgba(31, 0, 0, 1), Rgba(0, 31, 0, 1)}},
+      {"ancillary chunk with a bad CRC",
+       Png(3, badText + three + Chunk("IDAT", "")),
+       {Rgba(31, 0, 0, 1), Rgba(0, 31, 0, 1), Rgba(0, 0, 31, 1)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Palette palette;
+    std::string reason;
+    ASSERT_TRUE(Parse(Format::kPng, c.bytes, Precision::kRgba5551, kMost, &palette, &reason)) << reason;
+    EXPECT_EQ(palette.entries, c.entries);
+  }
 }
 
 TEST(PaletteParse, ActTrailerMarksTheTransparentEntry) {
@@ -367,9 +405,11 @@ TEST_F(PaletteFiles, ReadingRefusesWhatIsNoPaletteFile) {
   Put(PathOf("large.gpl"), "GIMP Palette\n" + std::string(std::size_t{1} << 20, '#'));
   Put(PathOf("palette.txt"), "GIMP Palette\n0 0 0\n");
   const std::string png = Png(3, Chunk("PLTE", std::string(3, '\0')) + Chunk("IDAT", ""));
-  // A PNG file is read only up to the limit: a large image behind its
-  // palette is fine.
+  // A PNG file is read only up to its image data: a large image behind its
+  // palette is fine, and so is a palette behind large ancillary chunks.
   Put(PathOf("large.png"), png + std::string(std::size_t{2} << 20, '\0'));
+  Put(PathOf("late.png"), Png(3, Chunk("zTXt", std::string((std::size_t{3} << 19) - 7, 'x')) +
+                                     Chunk("PLTE", std::string(3, '\0')) + Chunk("IDAT", "")));
   struct Case {
     const char* name;
     const char* reason;
@@ -393,6 +433,8 @@ TEST_F(PaletteFiles, ReadingRefusesWhatIsNoPaletteFile) {
   Palette palette;
   std::string reason;
   EXPECT_TRUE(ReadPaletteFile(PathOf("large.png"), Precision::kRgba5551, kMost, &palette, &reason)) << reason;
+  ASSERT_TRUE(ReadPaletteFile(PathOf("late.png"), Precision::kRgba5551, kMost, &palette, &reason)) << reason;
+  EXPECT_EQ(palette.entries, std::vector<std::uint16_t>{Rgba(0, 0, 0, 1)});
 }
 
 TEST(PaletteFormat, ExtensionNamesTheFormatInAnyCase) {
