@@ -82,6 +82,12 @@ Taken SetPin(OptionState* state, unsigned, const char* text) {
   PinnedColour pin;
   if (!ParsePin(text, &pin)) return Taken::kBadValue;
   std::vector<PinnedColour>& pins = state->options->sets.pins;
+  for (const PinnedColour& earlier : pins) {
+    if (earlier.index == pin.index) {  // one of the two would be lost
+      support::PrintMessage(msg::kPinnedTwice, text, pin.index, earlier.text.c_str());
+      return Taken::kRefused;
+    }
+  }
   pins.push_back(pin);
   return Taken::kYes;
 }
@@ -184,13 +190,13 @@ constexpr OptionRow kRows[] = {
      Ascii("  --dither none|floyd-steinberg|ordered\n"
            "                           dither RGBA5551, IA31, IA44, I4 and colour-index textures (default none)\n")},
     {"--dither-strength", ValueKind::kOwn, kNoWords, 0, 0, SayBad<msg::kBadDitherStrength>, SetDitherStrength,
-     Need::kNothing, HelpGroup::kConversion,
+     Need::kDithering, HelpGroup::kConversion,
      Ascii("  --dither-strength F      strength of the dithering, 0 to 1 (default 1)\n")},
     {"--dither-alpha", ValueKind::kFlag, kNoWords, 0, 0, nullptr,
      [](OptionState* s, unsigned, const char*) {
        return SetFlag(&s->options->conversion.flags, TEXELKIT_OPTION_DITHER_ALPHA);
      },
-     Need::kNothing, HelpGroup::kConversion,
+     Need::kDithering, HelpGroup::kConversion,
      Ascii("  --dither-alpha           dither alpha too (default: threshold or round it)\n")},
     {"--alpha-threshold", ValueKind::kNumber, kNoWords, 1, 255, SayBad<msg::kBadAlphaThreshold>,
      [](OptionState* s, unsigned number, const char*) {
@@ -203,7 +209,7 @@ constexpr OptionRow kRows[] = {
      [](OptionState* s, unsigned, const char*) {
        return SetFlag(&s->options->conversion.flags, TEXELKIT_OPTION_TRANSPARENT_INDEX0);
      },
-     Need::kNothing, HelpGroup::kConversion,
+     Need::kRefinedCiPalette, HelpGroup::kConversion,
      Ascii("  --transparent-index0     the shared transparent palette entry is entry 0\n")},
     {"--bleed", ValueKind::kFlag, kNoWords, 0, 0, nullptr,
      [](OptionState* s, unsigned, const char*) {
@@ -231,14 +237,14 @@ constexpr OptionRow kRows[] = {
      Ascii("  --pin INDEX=COLOUR       palette entry INDEX (0 to 255; below 16 with --banks, where it is that\n"
            "                           entry of every bank) is COLOUR: #RRGGBB, #RRGGBBAA or transparent\n")},
 
-    {"--palette", ValueKind::kText, kNoWords, 0, 0, nullptr,
+    {"--palette", ValueKind::kFileName, kNoWords, 0, 0, nullptr,
      [](OptionState* s, unsigned, const char* text) {
        s->options->paletteFiles.palette = text;
        return Taken::kYes;
      },
      Need::kNothing, HelpGroup::kPaletteFiles,
      Ascii("  --palette FILE           convert against the palette FILE holds (no palette is built)\n")},
-    {"--write-palette", ValueKind::kText, kNoWords, 0, 0, nullptr,
+    {"--write-palette", ValueKind::kFileName, kNoWords, 0, 0, nullptr,
      [](OptionState* s, unsigned, const char* text) {
        s->options->paletteFiles.writePalette = text;
        return Taken::kYes;
@@ -256,7 +262,7 @@ constexpr OptionRow kRows[] = {
        s->options->chain.filter = static_cast<std::uint8_t>(word);
        return Taken::kYes;
      },
-     Need::kNothing, HelpGroup::kChain,
+     Need::kMipmaps, HelpGroup::kChain,
      Ascii("  --mip-filter box|kaiser  how each level is reduced from the one above (default box)\n")},
     {"--layout", ValueKind::kWord, kLayouts, 0, 0, SayBad<msg::kBadLayout>,
      [](OptionState* s, unsigned word, const char*) {
@@ -276,7 +282,7 @@ constexpr OptionRow kRows[] = {
        s->options->emit.order = static_cast<emit::ByteOrder>(word);
        return Taken::kYes;
      },
-     Need::kNothing, HelpGroup::kEmit,
+     Need::kEmit, HelpGroup::kEmit,
      Ascii("  --endian big|little      byte order of 16- and 32-bit texels and palette entries in raw and\n"
            "                           C output (default big: most significant byte first)\n")},
     {"--no-bank", ValueKind::kFlag, kNoWords, 0, 0, nullptr,

@@ -20,7 +20,7 @@ struct SetOptions {
   std::vector<std::string> inputs;  // every input, in order (at least one after parsing)
   bool sharedPalette = false;       // --shared-palette
   bool banks = false;               // --banks
-  std::vector<PinnedColour> pins;   // --pin, in order; a later one of an index wins
+  std::vector<PinnedColour> pins;   // --pin, in order; one for each index at most
 };
 
 // "INDEX=COLOUR": INDEX 0 to 255, COLOUR #RRGGBB, #RRGGBBAA or transparent
