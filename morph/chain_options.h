@@ -18,9 +18,4 @@ struct ChainOptions {
   bool Arranges() const { return autoMipmaps || mipmaps > 0 || layout != TEXELKIT_LAYOUT_PLAIN; }
 };
 
-// One of the options above: 1 when `arg` is one (its value taken from
-// argv[*i + 1]), 0 when it is not, -1 after printing why its value is refused
-// or missing. `last` is the index of the input, never a value.
-int ParseChainOption(const char* arg, int* i, int last, const char* const* argv, ChainOptions* chain);
-
 }  // namespace morph

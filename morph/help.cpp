@@ -1,21 +1,20 @@
 #include "morph/help.h"
 
 #include "morph/messages.h"
+#include "morph/option_table.h"
 #include "support/console.h"
 
 namespace morph {
-namespace {
-
-// The help is these blocks in order: a new group of options adds its block
-// before the last one, which tells of --help and --version.
-constexpr const support::Message* kHelpBlocks[] = {&msg::kUsage,    &msg::kHelpConversion,   &msg::kHelpQuality,
-                                                   &msg::kHelpSets, &msg::kHelpPaletteFiles, &msg::kHelpChain,
-                                                   &msg::kHelpEmit, &msg::kHelpInfo};
-
-}  // namespace
 
 void PrintHelp() {
-  for (const support::Message* block : kHelpBlocks) support::PutMessage(*block);
+  support::PutMessage(msg::kUsage);
+  for (const HelpGroupText& group : HelpGroups()) {
+    support::PutMessage(group.heading);
+    for (const OptionRow& row : OptionTable()) {
+      if (row.group == group.group) support::PutMessage(row.help);
+    }
+    support::PutMessage(group.closing);
+  }
 }
 
 void PrintVersion() { support::PrintMessage(msg::kVersion, TEXELKIT_VERSION); }

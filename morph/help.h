@@ -3,7 +3,8 @@
 
 namespace morph {
 
-// The usage line, then each block of option descriptions in turn.
+// The usage line, then each group of the option table with the lines of
+// its options.
 void PrintHelp();
 
 // "morph VERSION", the project's version.

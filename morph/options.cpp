@@ -1,145 +1,124 @@
 #include "morph/options.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "morph/messages.h"
-#include "morph/set_options.h"
+#include "morph/option_table.h"
 #include "support/console.h"
-#include "texelkit/texel_names.h"
 #include "texelkit/texelkit.h"
 
 namespace morph {
 namespace {
 
-constexpr unsigned long kMaxPieceSize = 65535;  // glance passes the low 16 bits
-
-// The code whose name `text` is in `names` (texelkit/texel_names.h).
-template <std::size_t kCount>
-bool ParseCode(const char* const (&names)[kCount], const char* text, unsigned* code) {
-  const int found = texelkit::CodeOfName(names, text);
-  if (found < 0) return false;
-  *code = static_cast<unsigned>(found);
-  return true;
+// The index of `text` among `words`, or -1.
+int WordIndex(std::span<const char* const> words, const char* text) {
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    if (std::strcmp(words[w], text) == 0) return static_cast<int>(w);
+  }
+  return -1;
 }
 
-bool ParsePieceSize(const char* text, std::uint32_t* size) {
+// A decimal of digits only, at most `most`; read no further than that, so
+// that no number of digits can overflow.
+bool ParseDecimal(const char* text, unsigned most, unsigned* number) {
   if (*text == '\0') return false;
   unsigned long value = 0;
   for (const char* p = text; *p != '\0'; ++p) {
     if (*p < '0' || *p > '9') return false;
     value = value * 10 + static_cast<unsigned long>(*p - '0');
-    if (value > kMaxPieceSize) return false;
+    if (value > most) return false;
   }
-  *size = static_cast<std::uint32_t>(value);
+  *number = static_cast<unsigned>(value);
   return true;
 }
 
-// A decimal from 0 to 1 ("0.5", ".25", "1") as 256ths, rounded; digits
-// past the sixth decimal are refused rather than guessed at.
-bool ParseStrength(const char* text, unsigned* strength) {
-  const char* p = text;
-  unsigned long whole = 0;
-  bool digits = false;
-  while (*p >= '0' && *p <= '9') {
-    whole = whole * 10 + static_cast<unsigned long>(*p++ - '0');
-    digits = true;
-    if (whole > 1) return false;
-  }
-  unsigned long millionths = 0;
-  unsigned long scale = 100000;
-  if (*p == '.') {
-    for (++p; *p >= '0' && *p <= '9'; ++p) {
-      if (scale == 0) return false;
-      millionths += static_cast<unsigned long>(*p - '0') * scale;
-      scale /= 10;
-      digits = true;
+// Reads `value` as `row`'s kind and hands it to the row's setter. False
+// after printing why it is refused.
+bool TakeValue(const OptionRow& row, const char* value, OptionState* state) {
+  auto refused = [&row](const char* shown) {
+    row.badValue(shown);
+    return false;
+  };
+  auto set = [&](unsigned number, const char* text) {
+    const Taken taken = row.set(state, number, text);
+    return taken == Taken::kYes || (taken == Taken::kBadValue && refused(text));
+  };
+  switch (row.kind) {
+    case ValueKind::kFlag:
+      return set(0, nullptr);
+    case ValueKind::kWord: {
+      const int word = WordIndex(row.words, value);
+      return word < 0 ? refused(value) : set(static_cast<unsigned>(word), value);
     }
+    case ValueKind::kWordList: {
+      // Each word up to a comma; an empty one is refused like any other.
+      const std::string list = value;
+      std::size_t start = 0;
+      while (true) {
+        const std::size_t comma = list.find(',', start);
+        const std::string piece = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const int word = WordIndex(row.words, piece.c_str());
+        if (word < 0) return refused(piece.c_str());
+        if (!set(static_cast<unsigned>(word), piece.c_str())) return false;
+        if (comma == std::string::npos) return true;
+        start = comma + 1;
+      }
+    }
+    case ValueKind::kNumber: {
+      unsigned number = 0;
+      if (!ParseDecimal(value, row.most, &number) || number < row.least) return refused(value);
+      return set(number, value);
+    }
+    case ValueKind::kFileName:
+      if (*value == '\0') {  // no file has an empty name
+        support::PrintMessage(msg::kMissingValue, row.name);
+        return false;
+      }
+      return set(0, value);
+    case ValueKind::kText:
+    case ValueKind::kOwn:
+      return set(0, value);
+    case ValueKind::kMarker:
+      break;
   }
-  if (!digits || *p != '\0' || (whole == 1 && millionths != 0)) return false;
-  *strength = static_cast<unsigned>(((whole * 1000000 + millionths) * 256 + 500000) / 1000000);
-  return true;
+  return false;
 }
 
-bool ParseThreshold(const char* text, std::uint8_t* threshold) {
-  std::uint32_t value = 0;
-  if (!ParsePieceSize(text, &value) || value < 1 || value > 255) return false;
-  *threshold = static_cast<std::uint8_t>(value);
+// The inputs from argv[first] to argv[last]: "--" (once) ends the options,
+// after which anything is an input; before it an argument that begins with
+// "-" (but is not "-" itself) is an option after the inputs, refused with
+// its line. The last argument is always an input. False after printing why.
+bool TakeInputs(int first, int last, bool optionsEnded, const char* const* argv, SetOptions* sets) {
+  for (int k = first; k < last; ++k) {
+    const char* arg = argv[k];
+    if (!optionsEnded && std::strcmp(arg, "--") == 0) {
+      optionsEnded = true;
+      continue;
+    }
+    if (!optionsEnded && arg[0] == '-' && arg[1] != '\0') {
+      support::PrintMessage(msg::kOptionAfterInputs, arg);
+      return false;
+    }
+    sets->inputs.emplace_back(arg);
+  }
+  sets->inputs.emplace_back(argv[last]);
   return true;
-}
-
-// The long options of the conversion. Answers 1 when `arg` is one (taking
-// its value from argv[*i + 1] when it has one), 0 when it is not, -1 after
-// printing why its value is refused.
-int ParseConversionOption(const char* arg, int* i, int last, const char* const* argv, ChangeTypeOptions* conversion,
-                          bool* ditherOff) {
-  static constexpr std::uint16_t kFlagOptions[] = {TEXELKIT_OPTION_DITHER_ALPHA, TEXELKIT_OPTION_TRANSPARENT_INDEX0,
-                                                   TEXELKIT_OPTION_BLEED};
-  static constexpr const char* kFlagNames[] = {"--dither-alpha", "--transparent-index0", "--bleed"};
-  for (std::size_t f = 0; f < 3; ++f) {
-    if (std::strcmp(arg, kFlagNames[f]) == 0) {
-      conversion->flags = static_cast<std::uint16_t>(conversion->flags | kFlagOptions[f]);
-      return 1;
-    }
-  }
-  static constexpr const char* kValued[] = {"--quality", "--dither", "--dither-strength", "--alpha-threshold"};
-  std::size_t which = 0;
-  while (which < 4 && std::strcmp(arg, kValued[which]) != 0) ++which;
-  if (which == 4) return 0;
-  if (*i + 1 >= last) {  // the last argument is the input, never a value
-    support::PrintMessage(msg::kMissingValue, arg);
-    return -1;
-  }
-  const char* value = argv[++*i];
-  switch (which) {
-    case 0:
-      if (std::strcmp(value, "fast") != 0 && std::strcmp(value, "best") != 0) {
-        support::PrintMessage(msg::kBadQuality, value);
-        return -1;
-      }
-      conversion->quality = value[0] == 'b' ? TEXELKIT_QUALITY_REFINED : TEXELKIT_QUALITY_PLAIN;
-      return 1;
-    case 1:
-      if (std::strcmp(value, "none") == 0) {
-        conversion->dither = TEXELKIT_DITHER_NONE;
-      } else if (std::strcmp(value, "floyd-steinberg") == 0) {
-        conversion->dither = TEXELKIT_DITHER_DIFFUSION;
-      } else if (std::strcmp(value, "ordered") == 0) {
-        conversion->dither = TEXELKIT_DITHER_ORDERED;
-      } else {
-        support::PrintMessage(msg::kBadDither, value);
-        return -1;
-      }
-      return 1;
-    case 2: {
-      unsigned strength = 0;
-      if (!ParseStrength(value, &strength)) {
-        support::PrintMessage(msg::kBadDitherStrength, value);
-        return -1;
-      }
-      // No strength at all is no dithering; the record's 0 means full.
-      *ditherOff = strength == 0;
-      conversion->ditherStrength = static_cast<std::uint16_t>(strength);
-      return 1;
-    }
-    default:
-      if (!ParseThreshold(value, &conversion->alphaThreshold)) {
-        support::PrintMessage(msg::kBadAlphaThreshold, value);
-        return -1;
-      }
-      return 1;
-  }
 }
 
 }  // namespace
 
 bool ParseOptions(int argc, const char* const* argv, Options* options) {
-  bool haveFormat = false, haveBits = false, paletteIntensity = false;
+  const std::span<const OptionRow> table = OptionTable();
+  std::vector<bool> given(table.size(), false);
+  OptionState state;
+  state.options = options;
   // The input is the last argument whatever it looks like: glance puts the
   // file name there, and a name such as "-B" must not be read as an option.
   const int last = argc - 1;
   if (last >= 1) options->input = argv[last];
   bool optionsEnded = false;
-  bool ditherOff = false;
   for (int i = 1; i < last; ++i) {
     const char* arg = argv[i];
     if (!optionsEnded && std::strcmp(arg, "--") == 0) {
@@ -151,81 +130,36 @@ bool ParseOptions(int argc, const char* const* argv, Options* options) {
       if (!TakeInputs(i, last, optionsEnded, argv, &options->sets)) return false;
       break;
     }
-    if (const int emitted = ParseEmitOption(arg, &i, last, argv, &options->emit); emitted != 0) {
-      if (emitted < 0) return false;
-      continue;
-    }
-    if (arg[1] == '-') {
-      int parsed = ParseConversionOption(arg, &i, last, argv, &options->conversion, &ditherOff);
-      if (parsed == 0) parsed = ParseSetOption(arg, &i, last, argv, &options->sets);
-      if (parsed == 0) parsed = ParsePaletteFileOption(arg, &i, last, argv, &options->paletteFiles);
-      if (parsed == 0) parsed = ParseChainOption(arg, &i, last, argv, &options->chain);
-      if (parsed < 0) return false;
-      if (parsed == 0) {
-        support::PrintMessage(msg::kUnknownOption, arg);
-        return false;
-      }
-      continue;
-    }
-    if (std::strcmp(arg, "-B") == 0) {
-      options->background = true;
-      continue;
-    }
-    const bool takesValue = std::strlen(arg) == 2 && std::strchr("fstwho", arg[1]) != nullptr;
-    if (!takesValue) {
+    const OptionRow* row = FindOption(arg);
+    if (row == nullptr) {
       support::PrintMessage(msg::kUnknownOption, arg);
       return false;
     }
-    if (i + 1 >= last) {  // the last argument is the input, never a value
-      support::PrintMessage(msg::kMissingValue, arg);
-      return false;
+    const char* value = nullptr;
+    if (row->kind != ValueKind::kFlag) {
+      if (i + 1 >= last) {  // the last argument is the input, never a value
+        support::PrintMessage(msg::kMissingValue, arg);
+        return false;
+      }
+      value = argv[++i];
     }
-    const char* value = argv[++i];
-    switch (arg[1]) {
-      case 'f':
-        if (!ParseCode(texelkit::kFormatNames, value, &options->fmt)) {
-          support::PrintMessage(msg::kBadFormat, value);
-          return false;
-        }
-        haveFormat = true;
-        break;
-      case 's':
-        if (!ParseCode(texelkit::kSizeNames, value, &options->siz)) {
-          support::PrintMessage(msg::kBadBits, value);
-          return false;
-        }
-        haveBits = true;
-        break;
-      case 't':
-        if (std::strcmp(value, "C") != 0 && std::strcmp(value, "I") != 0) {
-          support::PrintMessage(msg::kBadPaletteType, value);
-          return false;
-        }
-        paletteIntensity = value[0] == 'I';
-        break;
-      case 'w':
-      case 'h':
-        if (!ParsePieceSize(value, arg[1] == 'w' ? &options->pieceWidth : &options->pieceHeight)) {
-          support::PrintMessage(msg::kBadPieceSize, value);
-          return false;
-        }
-        break;
-      default:  // 'o'
-        options->output = value;
-        break;
-    }
+    if (!TakeValue(*row, value, &state)) return false;
+    given[static_cast<std::size_t>(row - table.data())] = true;
   }
-  if (!haveFormat || !haveBits || options->output.empty() || options->input.empty()) {
+  if (!state.haveFormat || !state.haveBits || options->output.empty() || options->input.empty()) {
     support::PutMessage(msg::kMissingArguments);
     support::PutMessage(msg::kUsage);
     return false;
   }
   if (options->sets.inputs.empty()) options->sets.inputs.push_back(options->input);
-  if (!CheckEmitOptions(options->emit)) return false;
-  if (ditherOff) options->conversion.dither = TEXELKIT_DITHER_NONE;
+  for (std::size_t r = 0; r < table.size(); ++r) {
+    if (given[r] && !CheckNeed(table[r], *options)) return false;
+  }
+  if (state.ditherOff) options->conversion.dither = TEXELKIT_DITHER_NONE;
   options->conversion.size = sizeof options->conversion;
   // The palette type only means something for colour-index formats.
-  options->paletteType = options->fmt == TEXELKIT_FMT_CI ? (paletteIntensity ? PaletteIntensity : PaletteColor) : 0;
+  options->paletteType =
+      options->fmt == TEXELKIT_FMT_CI ? (state.paletteIntensity ? PaletteIntensity : PaletteColor) : 0;
   return true;
 }
 

@@ -21,8 +21,8 @@ struct Options {
   bool background = false;
   std::string output;
   std::string input;
-  // The conversion's options; all zero (ChangeType's result) unless one of
-  // the long options below is given.
+  // The conversion's options; all zero (ChangeType's result) unless a
+  // conversion option (--quality, --dither, ...) is given.
   ChangeTypeOptions conversion{};
   // Every input (`input` is the last) and the options of texture sets.
   SetOptions sets;
@@ -31,20 +31,16 @@ struct Options {
   EmitOptions emit;                 // raw, C and JSON outputs and the dependency file (emit_options.h)
 };
 
-// Reads argv[1..argc-1]. -f FMT (RGBA, YUV, CI, IA, I), -s BITS (4, 8, 16,
-// 32), -t C|I (colour or intensity palette for CI; colour by default), -w W
-// and -h H (0 to 65535), -B (a background input), -o OUT and one or more
-// inputs. The last argument is always an input, even when it begins with "-";
-// the first argument that is not an option starts the inputs, and every
-// argument after it is one too (set_options.h). "--" ends the options. Option
-// values are taken as they are. The conversion options
-// are long ones: --quality fast|best, --dither none|floyd-steinberg|ordered,
-// --dither-strength F (0 to 1), --dither-alpha, --alpha-threshold N (1 to
-// 255), --transparent-index0 and --bleed; those of texture sets are
-// --shared-palette, --banks and --pin INDEX=COLOUR. False after printing the reason
-// 255), --transparent-index0 and --bleed; the output options --emit,
-// --endian, --no-bank and -M FILE are in emit_options.h. False after printing the reason
-// (and the usage when something is missing).
+// Reads argv[1..argc-1], every option as its row of option_table.cpp says
+// (that table lists each option, its value and what it needs; `morph --help`
+// prints it). The positional rules: the last argument is always an input,
+// even when it begins with "-"; the first argument that is not an option
+// starts the inputs, and every argument after it is one too; "--" ends the
+// options; a value is taken as it is, whatever it looks like, but the last
+// argument is never a value. -f, -s, -o and an input are needed. An option
+// that would change nothing (--endian without --emit, say) is refused like a
+// bad value. False after printing one line why (and the usage when something
+// is missing).
 bool ParseOptions(int argc, const char* const* argv, Options* options);
 
 }  // namespace morph

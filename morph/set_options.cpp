@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-#include "morph/messages.h"
-#include "support/console.h"
-
 namespace morph {
 namespace {
 
@@ -42,48 +39,6 @@ bool ParsePin(const char* text, PinnedColour* pin) {
   pin->index = index;
   std::memcpy(pin->rgba, rgba, sizeof rgba);
   pin->text = text;
-  return true;
-}
-
-int ParseSetOption(const char* arg, int* i, int last, const char* const* argv, SetOptions* sets) {
-  if (std::strcmp(arg, "--shared-palette") == 0) {
-    sets->sharedPalette = true;
-    return 1;
-  }
-  if (std::strcmp(arg, "--banks") == 0) {
-    sets->banks = true;
-    return 1;
-  }
-  // Options with a value.
-  if (std::strcmp(arg, "--pin") != 0) return 0;
-  if (*i + 1 >= last) {  // the last argument is an input, never a value
-    support::PrintMessage(msg::kMissingValue, arg);
-    return -1;
-  }
-  const char* value = argv[++*i];
-  PinnedColour pin;
-  if (!ParsePin(value, &pin)) {
-    support::PrintMessage(msg::kBadPin, value);
-    return -1;
-  }
-  sets->pins.push_back(pin);
-  return 1;
-}
-
-bool TakeInputs(int first, int last, bool optionsEnded, const char* const* argv, SetOptions* sets) {
-  for (int k = first; k < last; ++k) {
-    const char* arg = argv[k];
-    if (!optionsEnded && std::strcmp(arg, "--") == 0) {
-      optionsEnded = true;
-      continue;
-    }
-    if (!optionsEnded && arg[0] == '-' && arg[1] != '\0') {
-      support::PrintMessage(msg::kOptionAfterInputs, arg);
-      return false;
-    }
-    sets->inputs.emplace_back(arg);
-  }
-  sets->inputs.emplace_back(argv[last]);
   return true;
 }
 

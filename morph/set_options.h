@@ -20,20 +20,8 @@ struct SetOptions {
   std::vector<std::string> inputs;  // every input, in order (at least one after parsing)
   bool sharedPalette = false;       // --shared-palette
   bool banks = false;               // --banks
-  std::vector<PinnedColour> pins;   // --pin, in order; a later one of an index wins
+  std::vector<PinnedColour> pins;   // --pin, in order; one for each index at most
 };
-
-// The long options of texture sets. Answers 1 when `arg` is one (taking its
-// value from argv[*i + 1] when it has one), 0 when it is not, -1 after
-// printing why its value is refused. `last` is the index of the last
-// argument, which is never a value.
-int ParseSetOption(const char* arg, int* i, int last, const char* const* argv, SetOptions* sets);
-
-// The inputs from argv[first] to argv[last]: "--" (once) ends the options,
-// after which anything is an input; before it an argument that begins with
-// "-" (but is not "-" itself) is an option after the inputs, refused with
-// its line. The last argument is always an input. False after printing why.
-bool TakeInputs(int first, int last, bool optionsEnded, const char* const* argv, SetOptions* sets);
 
 // "INDEX=COLOUR": INDEX 0 to 255, COLOUR #RRGGBB, #RRGGBBAA or transparent
 // (black with alpha 0); #RRGGBB is opaque.
