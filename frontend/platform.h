@@ -69,7 +69,7 @@ class Platform {
   virtual void RemoveFile(const std::string& path) = 0;
 
   // True when `a` and `b` name the same file: one file when both exist, the
-  // same name otherwise.
+  // same new name otherwise (the system's answer is imageio::SameFile).
   virtual bool SameFile(const std::string& a, const std::string& b) = 0;
 
   // The full path of the running program; empty when it cannot be had.

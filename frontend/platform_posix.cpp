@@ -16,6 +16,7 @@
 #include "frontend/interrupt_posix.h"
 #include "frontend/paths.h"
 #include "frontend/platform.h"
+#include "imageio/same_file.h"
 
 extern char** environ;
 
@@ -116,13 +117,7 @@ class PosixPlatform final : public Platform {
     interrupt::Drop(path);
   }
 
-  bool SameFile(const std::string& a, const std::string& b) override {
-    struct stat first {};
-    struct stat second {};
-    if (stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0)
-      return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-    return a == b;
-  }
+  bool SameFile(const std::string& a, const std::string& b) override { return imageio::SameFile(a, b); }
 
   std::string ExecutablePath() override {
     std::vector<char> buffer(256);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/platform.h"
+#include "imageio/same_file.h"
 
 namespace glance {
 namespace {
@@ -25,34 +26,6 @@ constexpr unsigned kHighestTemporaryNumber = 0xFFFF;
 // Exit statuses from 0xC0000000 up are the system's own (an exception, a
 // DLL that cannot be loaded), not a program's.
 constexpr DWORD kSystemStatusBits = 0xC0000000;
-
-// Where a file lives: one file has one identity whatever name reaches it.
-struct FileIdentity {
-  DWORD volume = 0;
-  DWORD indexHigh = 0;
-  DWORD indexLow = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
-bool IdentityOf(const std::string& path, FileIdentity* identity) {
-  const HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION information{};
-  const bool known = GetFileInformationByHandle(file, &information) != 0;
-  CloseHandle(file);
-  if (!known) return false;
-  *identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow};
-  return true;
-}
-
-// The full path the system makes of `path`; empty when it cannot.
-std::string FullPath(const std::string& path) {
-  char buffer[MAX_PATH];
-  const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, buffer, nullptr);
-  if (length == 0 || length >= MAX_PATH) return {};
-  return std::string(buffer, length);
-}
 
 class WindowsPlatform final : public Platform {
  public:
@@ -112,15 +85,7 @@ class WindowsPlatform final : public Platform {
 
   void RemoveFile(const std::string& path) override { DeleteFileA(path.c_str()); }
 
-  bool SameFile(const std::string& a, const std::string& b) override {
-    FileIdentity first;
-    FileIdentity second;
-    if (IdentityOf(a, &first) && IdentityOf(b, &second)) return first == second;
-    // Not both there: the same name, read as the system reads it.
-    const std::string fullA = FullPath(a);
-    const std::string fullB = FullPath(b);
-    return !fullA.empty() && !fullB.empty() ? lstrcmpiA(fullA.c_str(), fullB.c_str()) == 0 : a == b;
-  }
+  bool SameFile(const std::string& a, const std::string& b) override { return imageio::SameFile(a, b); }
 
   std::string ExecutablePath() override {
     std::vector<char> buffer(kPathBufferBytes);

@@ -9,7 +9,8 @@
 // inputs tiled and a checkerboard that shows transparency, inputs side by
 // side. The bank and its preview are one result: both are written completely
 // before either replaces its old file, so a failure leaves the old pair.
-// Every failure prints one line and ends with status 1.
+// Neither may replace an input bank. Every failure prints one line and ends
+// with status 1.
 #include <algorithm>
 #include <new>
 #include <string>
@@ -18,6 +19,7 @@
 #include "bank/bank.h"
 #include "imageio/output_file.h"
 #include "imageio/partial_cleanup.h"
+#include "imageio/same_file.h"
 #include "loupe/arguments.h"
 #include "loupe/canvas.h"
 #include "loupe/help.h"
@@ -170,7 +172,27 @@ bool DrawPreview(const std::vector<Input>& inputs, bool anyOrdinary, std::FILE* 
   return false;
 }
 
+// Neither OUT nor its preview may replace an input bank or each other (by
+// the files the names reach: links and other spellings included). False,
+// with the reason printed, when one would.
+bool OutputsSpareTheInputs(const std::string& out, const std::string& previewPath,
+                           const std::vector<std::string>& paths) {
+  for (const std::string& written : {out, previewPath}) {
+    for (const std::string& path : paths) {
+      if (imageio::SameFile(written, path)) {
+        support::PrintMessage(loupe::msg::kOutputIsInput, written.c_str(), path.c_str());
+        return false;
+      }
+    }
+  }
+  if (!imageio::SameFile(out, previewPath)) return true;
+  support::PrintMessage(loupe::msg::kPreviewIsOutput, previewPath.c_str(), out.c_str());
+  return false;
+}
+
 int Run(const std::string& out, const std::vector<std::string>& paths) {
+  const std::string previewPath = loupe::PreviewPath(out);
+  if (!OutputsSpareTheInputs(out, previewPath, paths)) return 1;
   bank::Bank all;
   std::vector<Input> inputs;
   for (const std::string& path : paths) {
@@ -230,7 +252,6 @@ int Run(const std::string& out, const std::vector<std::string>& paths) {
 
   // Both names are checked (and their partial files made) before the work.
   imageio::OutputFile bankFile, previewFile;
-  const std::string previewPath = loupe::PreviewPath(out);
   if (!OpenOutput(&bankFile, out) || !OpenOutput(&previewFile, previewPath)) return 1;
   std::string reason;
   if (!bank::WriteBank(bankFile.stream(), all, &reason) || !bankFile.Finish(&reason)) return WriteFailed(out, reason);

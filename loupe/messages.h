@@ -23,6 +23,8 @@
   X(kMissingArguments, "loupe: -o and at least one texture bank are needed.\n") \
   X(kCannotReadBank, "loupe: cannot read the texture bank \"%s\": %s.\n") \
   X(kCannotWrite, "loupe: cannot write \"%s\": %s.\n") \
+  X(kOutputIsInput, "loupe: \"%s\" would replace the input \"%s\"; choose another OUT.\n") \
+  X(kPreviewIsOutput, "loupe: the preview \"%s\" and OUT \"%s\" are one file; choose another OUT.\n") \
   X(kCannotDecode, "loupe: cannot decode texture %u of \"%s\" for the preview.\n") \
   X(kPreviewTooLarge, "loupe: the preview would be %llu by %llu pixels, more than %llu pixels in all.\n") \
   X(kSparseInput, "loupe: the textures of \"%s\" cover %llu pixels, too few to fill the %llu by %llu image their places span.\n") \

@@ -1,6 +1,5 @@
 #include "morph/emit.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "emit/texture_data.h"
 #include "imageio/messages.h"
 #include "imageio/output_file.h"
+#include "imageio/same_file.h"
 #include "morph/messages.h"
 #include "support/console.h"
 #include "support/format_string.h"
@@ -82,20 +82,20 @@ bool WriteBankFile(std::FILE* out, const void* content, std::string* reason) {
   return bank::WriteBank(out, *static_cast<const bank::Bank*>(content), reason);
 }
 
-// Refuses a result whose files would overwrite each other or the input.
-bool DistinctPaths(const std::vector<Output>& outputs, const std::string& dependencyFile,
-                   const std::vector<std::string>& inputs, const std::string& output) {
-  std::vector<std::string> paths;
-  for (const Output& o : outputs) paths.push_back(o.path);
-  if (!dependencyFile.empty()) paths.push_back(dependencyFile);
+// Refuses a result whose files would replace each other or a file the run
+// read: an image or the palette file. Names are compared by the files they
+// reach (imageio/same_file.h), so "./in.png", "dir/../in.png" and links are
+// caught as well as the very name.
+bool DistinctPaths(const std::vector<std::string>& paths, const std::vector<std::string>& inputs) {
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    const bool isInput = std::find(inputs.begin(), inputs.end(), paths[i]) != inputs.end();
-    if (isInput && paths[i] != output) {  // the bank alone is checked as it always was
-      support::PrintMessage(msg::kOutputIsInput, paths[i].c_str());
-      return false;
+    for (const std::string& input : inputs) {
+      if (imageio::SameFile(paths[i], input)) {
+        support::PrintMessage(msg::kOutputIsInput, paths[i].c_str());
+        return false;
+      }
     }
     for (std::size_t j = i + 1; j < paths.size(); ++j) {
-      if (paths[i] == paths[j]) {
+      if (imageio::SameFile(paths[i], paths[j])) {
         support::PrintMessage(msg::kWrittenTwice, paths[i].c_str());
         return false;
       }
@@ -193,7 +193,12 @@ bool WriteOutputs(const Options& options, const bank::Bank& bank, const OutputSo
       return false;
     }
   }
-  if (!DistinctPaths(outputs, emitOptions.dependencyFile, options.sets.inputs, options.output)) return false;
+  std::vector<std::string> written;
+  for (const Output& o : outputs) written.push_back(o.path);
+  if (!emitOptions.dependencyFile.empty()) written.push_back(emitOptions.dependencyFile);
+  std::vector<std::string> read = options.sets.inputs;
+  if (!options.paletteFiles.palette.empty()) read.push_back(options.paletteFiles.palette);
+  if (!DistinctPaths(written, read)) return false;
   if (!emitOptions.dependencyFile.empty()) outputs.push_back({emitOptions.dependencyFile, WriteText, &dependencies});
   return WriteAll(outputs);
 }

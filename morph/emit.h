@@ -33,7 +33,8 @@ struct PaletteOutput {
 // names one), the raw files, the C header and the
 // manifest asked for, and the dependency file of -M, which names every input,
 // the plug-in files and the further files of `sources` among the
-// prerequisites. Each is
+// prerequisites. Before anything is written, an output that is the same file
+// as an input, the --palette file or another output is refused. Each is
 // written to its partial file and finished before any is put in place; the
 // dependency file goes last. False after printing one line when anything
 // fails, and then none of the new files is left (those already put in place

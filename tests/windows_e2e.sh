@@ -72,8 +72,38 @@ for result in set.rpz set.texels.bin set.palettes.bin set.h set.json set.gpl til
   same "$result" || fail "$result differs between the Windows and native builds"
 done
 
+# No output of morph.exe replaces an input, however its name is spelt: files
+# are compared by volume serial and file index, so another case, ".\\", "..\\",
+# a full path from the drive Z: and an 8.3 short name all reach the input.
+# Each run is refused with one line before anything is written.
+refused() { # refused SPELLING INPUT ARGS...: morph.exe ARGS INPUT is refused, naming SPELLING
+  spelling=$1 input=$2
+  shift 2
+  cp "$work/windows/$input" "$work/kept"
+  status=0
+  (cd "$work/windows" && "$runner" "$prefix" "$windows_bin/morph.exe" -f CI -s 4 "$@" "$input") >"$work/refused.log" 2>&1 ||
+    status=$?
+  said=$(tr -d '\r' <"$work/refused.log")
+  [ "$status" = 1 ] && [ "$said" = "morph: \"$spelling\" is the input and would be overwritten." ] ||
+    fail "morph.exe $* $input ended with status $status: $said"
+  cmp -s "$work/kept" "$work/windows/$input" || fail "morph.exe $* $input replaced the input"
+  [ ! -e "$work/windows/refused.rpz" ] || fail "morph.exe $* $input wrote refused.rpz"
+}
+cp "$work/windows/picture.png" "$work/windows/a long picture name.png"
+short=$("$runner" "$prefix" winepath -s "$work/windows/a long picture name.png" | tr -d '\r')
+case $short in *~*) ;; *) fail "no 8.3 short name for \"a long picture name.png\": $short" ;; esac
+full="Z:$(printf '%s' "$work/windows/picture.png" | tr / '\\')"
+for spelling in PICTURE.PNG '.\picture.png' '..\WINDOWS\picture.png' "$full" "$short"; do
+  input=picture.png
+  [ "$spelling" != "$short" ] || input="a long picture name.png"
+  refused "$spelling" "$input" -o "$spelling"
+  refused "$spelling" "$input" --write-palette "$spelling" -o refused.rpz
+  refused "$spelling" "$input" -M "$spelling" -o refused.rpz
+done
+rm -f "$work/windows/a long picture name.png"
+
 leftover=$(find "$work/windows" -name 'kzt*' | head -1)
 [ -z "$leftover" ] || fail "temporary file left: $leftover"
 
 echo "windows_e2e: glance.exe, morph.exe and loupe.exe made the same texture bank and preview as the native build," \
-  "and morph.exe the same sets, chains, tiles and game-build files"
+  "and morph.exe the same sets, chains, tiles and game-build files, and never replaced an input"

@@ -1,0 +1,86 @@
+// Whether two names reach one file, on POSIX systems: every spelling of an
+// existing file (relative, through "..", symbolic and hard links) is the file,
+// and names still to be made are one when they would be made as one.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "imageio/same_file.h"
+
+namespace imageio {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SameFilePosix : public testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/texelkit_same.XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    folder_ = name;
+    ASSERT_EQ(getcwd(previous_, sizeof previous_), previous_);
+    ASSERT_EQ(chdir(name), 0);
+    fs::create_directory("d");
+    std::ofstream("x") << "x";
+    std::ofstream("y") << "x";  // the same bytes, another file
+    fs::create_symlink("x", "link");
+    fs::create_hard_link("x", "hard");
+    fs::create_symlink("made-later", "dangling");
+    fs::create_symlink("d", "d-link");
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(previous_), 0);
+    fs::remove_all(folder_);
+  }
+
+  fs::path folder_;
+  char previous_[4096];
+};
+
+TEST_F(SameFilePosix, ExistingFilesByWhatTheNamesReach) {
+  const std::string absolute = (folder_ / "x").string();
+  const struct {
+    const char* a;
+    std::string b;
+    bool same;
+  } cases[] = {
+      {"x", "x", true},    {"x", "./x", true},    {"x", "d/../x", true}, {"x", "link", true},
+      {"x", "hard", true}, {"x", absolute, true}, {"d", "d/", true},     {"d", "d-link", true},
+      {"x", "y", false},   {"x", "d", false},     {"x", "x.new", false}, {"link", "dangling", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SameFile(c.a, c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(SameFile(c.b, c.a), c.same) << c.b << " / " << c.a;
+  }
+}
+
+TEST_F(SameFilePosix, NamesStillToBeMadeByFolderAndName) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"new", "new", true},
+      {"new", "./new", true},
+      {"new", "d/../new", true},
+      {"d/new", "d-link/new", true},
+      {"dangling", "made-later", true},  // written through the link
+      {"dangling", "./d/../made-later", true},
+      {"new", "d/new", false},
+      {"new", "New", false},
+      {"no-folder/new", "no-folder/new", true},  // compared as written
+      {"no-folder/new", "no-folder/other", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SameFile(c.a, c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(SameFile(c.b, c.a), c.same) << c.b << " / " << c.a;
+  }
+}
+
+}  // namespace
+}  // namespace imageio
