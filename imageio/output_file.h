@@ -43,6 +43,8 @@ class OutputFile {
   // Renames the finished partial file over the target; false with *reason
   // set (the partial file removed, the target as it was).
   bool PutInPlace(std::string* reason);
+  // Gives up the file: the partial file is removed, the target left as it is.
+  void Abandon() { Discard(); }
   // Finish, then PutInPlace: for a file that is a result on its own.
   bool Commit(std::string* reason) { return Finish(reason) && PutInPlace(reason); }
 
