@@ -88,8 +88,8 @@ TEST_P(OutputSetTest, AFailureInTheMiddleGivesBackTheOldSet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backups, OutputSetTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "HardLinks" : "RenamedAside";
+                         [](const ::testing::TestParamInfo<bool>& backups) {
+                           return backups.param ? "HardLinks" : "RenamedAside";
                          });
 
 }  // namespace
