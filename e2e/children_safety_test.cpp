@@ -28,6 +28,7 @@
 #include "e2e/run_program.h"
 #include "samples/images.h"
 #include "support/output_names.h"
+#include "tests/support/syscall_stop.h"
 #include "texelkit/texelkit.h"
 
 namespace {
@@ -239,6 +240,85 @@ TEST_F(ChildrenSafety, EmittedFilesAppearTogetherOrNotAtAll) {
   EXPECT_EQ(limited.exitStatus, 1);
   EXPECT_EQ(limited.output, "morph: cannot write \"k.h\": writing failed: File too large.\n");
   for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(Contents(folder_ / names[i]), before[i]) << names[i];
+  EXPECT_EQ(Hidden(), std::vector<std::string>{});
+}
+
+// The files of one run, read whole, by name.
+std::vector<std::string> ContentsOf(const fs::path& folder, const std::vector<std::string>& names) {
+  std::vector<std::string> contents;
+  for (const std::string& name : names) contents.push_back(Contents(folder / name));
+  return contents;
+}
+
+// Runs the program under ptrace and runs `act` when it is about to make its
+// `at`-th rename: the moment a set of outputs is half replaced, every time.
+Result RunAndActAtRename(const fs::path& folder, const std::string& program, const std::vector<std::string>& args,
+                         int at, const std::function<void(pid_t)>& act, bool* reached) {
+  int outputFd = -1;
+  const pid_t pid = Start(folder, program, args, {.cpuSeconds = kCpuSeconds}, true, &outputFd);
+  *reached = testsupport::ActAtSystemCall(pid, testsupport::RenameCalls(), at, [&] { act(pid); });
+  return Finish(pid, outputFd);
+}
+
+// SIGTERM while a set of outputs is being renamed into place waits until the
+// set is whole: every output of the run is new, none is left behind.
+TEST_F(ChildrenSafety, InterruptedWhileRenamingLeavesTheNewSetWhole) {
+  if (!PtraceWorks()) GTEST_SKIP() << "ptrace is not allowed here";
+  const struct {
+    const char* program;
+    std::vector<std::string> oldArgs, newArgs;
+    std::vector<std::string> names;
+  } runs[] = {
+      {"morph",
+       {"-f", "CI", "-s", "4", "--emit", "raw,c,json", "-M", "k.d", "-o", "k.rpz", "noise.bmp"},
+       {"-f", "CI", "-s", "4", "-w", "64", "-h", "64", "--emit", "raw,c,json", "-M", "k.d", "-o", "k.rpz", "noise.bmp"},
+       {"k.rpz", "k.texels.bin", "k.palettes.bin", "k.h", "k.json", "k.d"}},
+      {"loupe", {"-o", "out.bin", "small.rpz"}, {"-o", "out.bin", "noise.rpz"}, {"out.bin", "out.png"}},
+  };
+  for (const auto& run : runs) {
+    ASSERT_EQ(RunProgram(folder_, run.program, run.newArgs).exitStatus, 0);
+    const std::vector<std::string> fresh = ContentsOf(folder_, run.names);
+    ASSERT_EQ(RunProgram(folder_, run.program, run.oldArgs).exitStatus, 0);
+    const std::vector<std::string> old = ContentsOf(folder_, run.names);
+    ASSERT_NE(old, fresh);
+    for (int at = 1; at <= static_cast<int>(run.names.size()); ++at) {
+      SCOPED_TRACE(testing::Message() << run.program << ", SIGTERM at rename " << at);
+      for (std::size_t i = 0; i < run.names.size(); ++i) Put(folder_ / run.names[i], old[i]);
+      bool reached = false;
+      const Result result = RunAndActAtRename(
+          folder_, run.program, run.newArgs, at, [](pid_t pid) { kill(pid, SIGTERM); }, &reached);
+      ASSERT_TRUE(reached) << result.output;
+      EXPECT_EQ(result.signal, SIGTERM) << result.output;
+      EXPECT_EQ(ContentsOf(folder_, run.names), fresh);
+      EXPECT_EQ(Hidden(), std::vector<std::string>{});
+    }
+  }
+}
+
+// When one output of the set cannot be put in place (the dependency file
+// became a folder while morph ran), every other output keeps its old file.
+TEST_F(ChildrenSafety, AnOutputThatCannotBePlacedLeavesTheOldSetWhole) {
+  if (!PtraceWorks()) GTEST_SKIP() << "ptrace is not allowed here";
+  const std::vector<std::string> names = {"k.rpz", "k.texels.bin", "k.palettes.bin", "k.h", "k.json"};
+  const std::vector<std::string> oldArgs = {"-f", "CI",  "-s", "4",     "--emit",   "raw,c,json",
+                                            "-M", "k.d", "-o", "k.rpz", "noise.bmp"};
+  ASSERT_EQ(RunProgram(folder_, "morph", oldArgs).exitStatus, 0);
+  const std::vector<std::string> old = ContentsOf(folder_, names);
+  std::vector<std::string> newArgs = oldArgs;
+  newArgs.insert(newArgs.begin(), {"-w", "64", "-h", "64"});
+  bool reached = false;
+  const Result result = RunAndActAtRename(
+      folder_, "morph", newArgs, 1,
+      [this](pid_t) {
+        fs::remove(folder_ / "k.d");
+        fs::create_directory(folder_ / "k.d");
+      },
+      &reached);
+  ASSERT_TRUE(reached) << result.output;
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.output, "morph: cannot write \"k.d\": cannot put the new file in its place: it is a folder.\n");
+  EXPECT_EQ(ContentsOf(folder_, names), old);
+  EXPECT_TRUE(fs::is_directory(folder_ / "k.d"));
   EXPECT_EQ(Hidden(), std::vector<std::string>{});
 }
 

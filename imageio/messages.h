@@ -28,7 +28,9 @@
   X(kBusy, "another program is writing it (its partial file %s is in use)") \
   X(kInTheWay, "%s is in the way and is not a partial file") \
   X(kTooManyFiles, "more than %zu files are being written at once") \
-  X(kNotFinished, "the file is not complete")
+  X(kNotFinished, "the file is not complete") \
+  X(kCannotKeepOld, "cannot keep the old file while the new one is put in place: %s") \
+  X(kOldKeptAs, "%s; the old file could not be put back and is kept as %s")
 // clang-format on
 
 namespace imageio::msg {

@@ -19,8 +19,8 @@ void OutputFile::Discard() {
   platform::HoldInterrupts held;
   if (stream_ != nullptr) std::fclose(stream_);
   stream_ = nullptr;
-  if (!partial_.empty()) platform::RemovePartial(partial_);
-  platform::ReleaseLock(&lockFd_);
+  if (!partial_.empty()) platform::RemovePartial(partial_, hold_);
+  platform::ReleaseHold(&hold_);
   partial_.clear();
   target_.clear();
   finished_ = false;
@@ -51,7 +51,7 @@ bool OutputFile::Open(const std::string& path, std::string* reason) {
   target_ = target;
   partial_ = partial;
   std::string why;
-  stream_ = platform::StreamOf(created.file, &lockFd_, &why);
+  stream_ = platform::StreamOf(created.file, &hold_, &why);
   if (stream_ == nullptr) {
     *reason = support::FormatString(msg::kCannotCreate, why.c_str());
     Discard();
@@ -95,7 +95,7 @@ bool OutputFile::PutInPlace(std::string* reason) {
     return false;
   }
   platform::HoldInterrupts held;
-  if (!platform::Replace(partial_, target_, &why)) {
+  if (!platform::Replace(partial_, target_, hold_, &why)) {
     *reason = support::FormatString(msg::kCannotReplace, why.c_str());
     Discard();
     return false;

@@ -19,6 +19,7 @@
 // programs call RemovePartialsOnInterrupt (partial_cleanup.h) at their start.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -43,6 +44,8 @@ class OutputFile {
   // Renames the finished partial file over the target; false with *reason
   // set (the partial file removed, the target as it was).
   bool PutInPlace(std::string* reason);
+  // Gives up the file: the partial file is removed, the target left as it is.
+  void Abandon() { Discard(); }
   // Finish, then PutInPlace: for a file that is a result on its own.
   bool Commit(std::string* reason) { return Finish(reason) && PutInPlace(reason); }
 
@@ -58,9 +61,10 @@ class OutputFile {
   bool finished_ = false;
   std::string target_;
   std::string partial_;
-  // POSIX: a second descriptor of the partial file that keeps its lock from
-  // Finish until the rename, so nobody takes it for a stale one.
-  int lockFd_ = -1;
+  // A second descriptor (POSIX, keeping its lock) or handle (Windows, without
+  // sharing) of the partial file that holds it from Finish until the rename,
+  // so nobody takes it for a stale one; -1 when there is none.
+  std::intptr_t hold_ = -1;
 };
 
 }  // namespace imageio

@@ -34,23 +34,26 @@ bool RemoveStalePartial(const std::string& partial, std::string* reason);
 // removed, when someone else has it already.
 bool HoldPartial(FileHandle file, const std::string& partial, std::string* reason);
 
-// The stream that writes `file`, which it takes over; *lockFd is set to what
+// The stream that writes `file`, which it takes over; *hold is set to what
 // holds the partial file from Finish until the rename (POSIX: a second
-// descriptor; -1 elsewhere). Null with *why set and `file` closed on failure.
-std::FILE* StreamOf(FileHandle file, int* lockFd, std::string* why);
+// descriptor keeping the lock; Windows: a second handle of the file, which is
+// open without sharing). Null with *why set and `file` closed on failure.
+std::FILE* StreamOf(FileHandle file, FileHandle* hold, std::string* why);
 
 // Why a stream could not be written: from errno where the system sets it.
 std::string WriteFailure(int error);
 // Why Finish was called without an open stream.
 std::string NotOpen();
 
-// Removes the partial file of a writer that gives up, and drops what held it.
-void RemovePartial(const std::string& partial);
-void ReleaseLock(int* lockFd);
+// Removes the partial file of a writer that gives up (through `hold` where
+// the name alone cannot reach a file held without sharing), and drops what
+// held it.
+void RemovePartial(const std::string& partial, FileHandle hold);
+void ReleaseHold(FileHandle* hold);
 
-// Renames the finished partial file over the target in one step; false with
-// *why set.
-bool Replace(const std::string& partial, const std::string& target, std::string* why);
+// Renames the finished partial file over the target in one step (through
+// `hold` on Windows, so the file is never let go before); false with *why set.
+bool Replace(const std::string& partial, const std::string& target, FileHandle hold, std::string* why);
 
 // Signals that would remove the partial files are held back while one is
 // created, listed or renamed (POSIX); nothing to hold back elsewhere.

@@ -83,10 +83,10 @@ bool HoldPartial(FileHandle file, const std::string& partial, std::string* reaso
   return true;
 }
 
-std::FILE* StreamOf(FileHandle file, int* lockFd, std::string* why) {
+std::FILE* StreamOf(FileHandle file, FileHandle* hold, std::string* why) {
   const auto fd = static_cast<int>(file);
-  *lockFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  std::FILE* stream = *lockFd >= 0 ? fdopen(fd, "wb") : nullptr;
+  *hold = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  std::FILE* stream = *hold >= 0 ? fdopen(fd, "wb") : nullptr;
   if (stream == nullptr) {
     *why = std::strerror(errno);
     close(fd);
@@ -98,17 +98,17 @@ std::string WriteFailure(int error) { return std::strerror(error != 0 ? error : 
 
 std::string NotOpen() { return std::strerror(EBADF); }
 
-void RemovePartial(const std::string& partial) {
+void RemovePartial(const std::string& partial, FileHandle) {
   unlink(partial.c_str());
   DropLivePartial(partial.c_str());
 }
 
-void ReleaseLock(int* lockFd) {
-  if (*lockFd >= 0) close(*lockFd);
-  *lockFd = -1;
+void ReleaseHold(FileHandle* hold) {
+  if (*hold >= 0) close(static_cast<int>(*hold));
+  *hold = kNoFile;
 }
 
-bool Replace(const std::string& partial, const std::string& target, std::string* why) {
+bool Replace(const std::string& partial, const std::string& target, FileHandle, std::string* why) {
   if (std::rename(partial.c_str(), target.c_str()) != 0) {
     *why = std::strerror(errno);
     return false;

@@ -1,13 +1,17 @@
 // OutputFile's system calls on Windows. The partial file is created with
-// CREATE_NEW and no sharing, so while its writer lives nobody else can open
-// or remove it: a partial file that DeleteFileA can remove was left by a
-// writer that has gone. MoveFileExA puts the finished file over the target in
-// one step.
+// CREATE_NEW and no sharing, and a second handle of it stays open from the
+// stream's end until the rename, so while its writer lives nobody else can
+// open or remove it: a partial file that DeleteFileA can remove was left by a
+// writer that has gone. The finished file is renamed over the target in one
+// step through that handle (it has DELETE access), so it is never let go.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "imageio/messages.h"
 #include "imageio/output_file_platform.h"
@@ -31,7 +35,7 @@ bool Exists(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_A
 Created CreatePartial(const std::string& partial) {
   Created created;
   const HANDLE file =
-      CreateFileA(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      CreateFileA(partial.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
     created.file = reinterpret_cast<FileHandle>(file);
     return created;
@@ -63,8 +67,16 @@ bool RemoveStalePartial(const std::string& partial, std::string* reason) {
 // list to join.
 bool HoldPartial(FileHandle, const std::string&, std::string*) { return true; }
 
-std::FILE* StreamOf(FileHandle file, int* lockFd, std::string* why) {
-  *lockFd = -1;
+std::FILE* StreamOf(FileHandle file, FileHandle* hold, std::string* why) {
+  *hold = kNoFile;
+  HANDLE second = nullptr;
+  const HANDLE self = GetCurrentProcess();
+  if (!DuplicateHandle(self, reinterpret_cast<HANDLE>(file), self, &second, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    *why = SystemError(GetLastError());
+    CloseHandle(reinterpret_cast<HANDLE>(file));
+    return nullptr;
+  }
+  *hold = reinterpret_cast<FileHandle>(second);
   // The C runtime takes over the handle: closing the stream closes it.
   const int fd = _open_osfhandle(file, _O_BINARY | _O_WRONLY);
   if (fd < 0) {
@@ -84,12 +96,46 @@ std::string WriteFailure(int) { return "the data could not be written"; }
 
 std::string NotOpen() { return "the file is not open"; }
 
-void RemovePartial(const std::string& partial) { DeleteFileA(partial.c_str()); }
+void RemovePartial(const std::string& partial, FileHandle hold) {
+  if (hold == kNoFile) {
+    DeleteFileA(partial.c_str());
+    return;
+  }
+  // Nobody else can open the held file, so its name cannot be removed: the
+  // handle marks it for removal when it is closed.
+  FILE_DISPOSITION_INFO remove{};
+  remove.DeleteFile = TRUE;
+  SetFileInformationByHandle(reinterpret_cast<HANDLE>(hold), FileDispositionInfo, &remove, sizeof remove);
+}
 
-void ReleaseLock(int*) {}
+void ReleaseHold(FileHandle* hold) {
+  if (*hold != kNoFile) CloseHandle(reinterpret_cast<HANDLE>(*hold));
+  *hold = kNoFile;
+}
 
-bool Replace(const std::string& partial, const std::string& target, std::string* why) {
-  if (MoveFileExA(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+bool Replace(const std::string& partial, const std::string& target, FileHandle hold, std::string* why) {
+  if (hold == kNoFile) {
+    if (MoveFileExA(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    *why = SystemError(GetLastError());
+    return false;
+  }
+  // The name as the byte-string functions read it (the ANSI or OEM code page).
+  const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+  const int wideLength = MultiByteToWideChar(codePage, 0, target.c_str(), -1, nullptr, 0);  // with its NUL
+  if (wideLength <= 0) {
+    *why = SystemError(GetLastError());
+    return false;
+  }
+  const std::size_t bytes = offsetof(FILE_RENAME_INFO, FileName) + static_cast<std::size_t>(wideLength) * sizeof(WCHAR);
+  std::vector<std::uint64_t> storage((bytes + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t));  // aligned
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(storage.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(wideLength - 1) * sizeof(WCHAR);
+  MultiByteToWideChar(codePage, 0, target.c_str(), -1, rename->FileName, wideLength);
+  if (SetFileInformationByHandle(reinterpret_cast<HANDLE>(hold), FileRenameInfo, rename, static_cast<DWORD>(bytes))) {
+    return true;
+  }
   *why = SystemError(GetLastError());
   return false;
 }

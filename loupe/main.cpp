@@ -18,6 +18,7 @@
 
 #include "bank/bank.h"
 #include "imageio/output_file.h"
+#include "imageio/output_set.h"
 #include "imageio/partial_cleanup.h"
 #include "imageio/same_file.h"
 #include "loupe/arguments.h"
@@ -269,10 +270,12 @@ int Run(const std::string& out, const std::vector<std::string>& paths) {
   if (!DrawPreview(inputs, anyOrdinary, previewFile.stream(), previewPath)) return 1;
   if (!previewFile.Finish(&reason)) return WriteFailed(previewPath, reason);
 
-  // Both are complete: only now does either replace its old file.
-  if (!bankFile.PutInPlace(&reason)) return WriteFailed(out, reason);
+  // Both are complete: only now do they replace the old pair, both or neither.
+  std::size_t failed = 0;
+  if (!imageio::PutInPlaceTogether({&bankFile, &previewFile}, &failed, &reason)) {
+    return WriteFailed(failed == 0 ? out : previewPath, reason);
+  }
   support::PrintMessage(loupe::msg::kWroteBank, static_cast<unsigned>(all.entries().size()), out.c_str());
-  if (!previewFile.PutInPlace(&reason)) return WriteFailed(previewPath, reason);
   support::PrintMessage(loupe::msg::kWrotePreview, previewPath.c_str());
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "imageio/messages.h"
 #include "imageio/output_file.h"
 #include "imageio/same_file.h"
+#include "imageio/output_set.h"
 #include "morph/messages.h"
 #include "support/console.h"
 #include "support/format_string.h"
@@ -115,15 +116,12 @@ bool WriteAll(const std::vector<Output>& outputs) {
       return false;  // the partial files go with `files`
     }
   }
-  std::vector<std::string> placed;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::string target = files[i]->target();
-    if (!files[i]->PutInPlace(&reason)) {
-      support::PrintMessage(msg::kCannotWrite, outputs[i].path.c_str(), reason.c_str());
-      for (const std::string& done : placed) std::remove(done.c_str());
-      return false;
-    }
-    placed.push_back(target);
+  std::vector<imageio::OutputFile*> finished;
+  for (const auto& file : files) finished.push_back(file.get());
+  std::size_t failed = 0;
+  if (!imageio::PutInPlaceTogether(finished, &failed, &reason)) {
+    support::PrintMessage(msg::kCannotWrite, outputs[failed].path.c_str(), reason.c_str());
+    return false;
   }
   return true;
 }

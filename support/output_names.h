@@ -1,8 +1,9 @@
 // Names that belong to an output file and must be known to more than one
-// program: the preview the viewer draws beside a bank, and the partial file a
-// program writes before the output is complete. glance computes them from the
-// names it hands its children, so it can keep the preview off its inputs and
-// remove what a failed child left behind.
+// program: the preview the viewer draws beside a bank, the partial file a
+// program writes before the output is complete, and the copy of the old file
+// kept while a set of outputs is replaced. glance computes them from the names
+// it hands its children, so it can keep the preview off its inputs and remove
+// what a failed child left behind.
 #pragma once
 
 #include <cstddef>
@@ -49,22 +50,31 @@ inline std::size_t CharacterPrefixLength(const std::string& name, std::size_t li
   return end;
 }
 
-// Where a program writes `path` before it is complete: a hidden name beside
-// it, "." + name + "~", so that whoever knows the final name finds it. When
-// that would not fit where the final name fits (a name of 254 bytes or more,
-// or a path at the platform's length limit), the name is cut by whole
-// characters so the partial name is no longer than the final one.
-inline std::string PartialPathFor(const std::string& path) {
+// "." + name + suffix beside `path`; when that would not fit where the final
+// name fits (a name or path near the platform's limits), the name is cut by
+// whole characters so the hidden name is no longer than the final one.
+inline std::string HiddenPathFor(const std::string& path, const std::string& suffix) {
   const std::ptrdiff_t slash = FindLastOf(path.c_str(), kPathSeparators, kPathsAlwaysCp932);
   const std::size_t nameStart = static_cast<std::size_t>(slash + 1);
   const std::string folder = path.substr(0, nameStart);
   const std::string name = path.substr(nameStart);
+  const std::size_t added = 1 + suffix.size();
   std::string head = name;
-  if (name.size() + 2 > kMaxNameBytes || path.size() + 2 > kMaxPathBytes) {
-    const std::size_t limit = name.size() >= 2 ? name.size() - 2 : 0;
+  if (name.size() + added > kMaxNameBytes || path.size() + added > kMaxPathBytes) {
+    const std::size_t limit = name.size() >= added ? name.size() - added : 0;
     head = name.substr(0, CharacterPrefixLength(name, limit, kPathsAlwaysCp932));
   }
-  return folder + "." + head + "~";
+  return std::string(folder).append(".").append(head).append(suffix);
 }
+
+// Where a program writes `path` before it is complete: a hidden name beside
+// it, "." + name + "~", so that whoever knows the final name finds it.
+inline std::string PartialPathFor(const std::string& path) { return HiddenPathFor(path, "~"); }
+
+// Where the old file at `path` is kept while a set of outputs replaces its
+// files, so it can be put back when a later file of the set fails: ".name~old~".
+// Only a run killed outright in those few renames leaves one; the next run that
+// puts a file at `path` in place removes it.
+inline std::string BackupPathFor(const std::string& path) { return HiddenPathFor(path, "~old~"); }
 
 }  // namespace support

@@ -1,4 +1,5 @@
-// The names derived from an output name: its preview and its partial file.
+// The names derived from an output name: its preview, its partial file and
+// the copy of its old file kept while a set is replaced.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,6 +33,13 @@ TEST(PartialPath, NoLongerThanTheOutputWhenTheLongerNameWouldNotFit) {
   std::string cp932 = "x";
   for (int i = 0; i < 127; ++i) cp932 += "\x81.";  // 255 bytes
   EXPECT_EQ(support::PartialPathFor(cp932), Hidden(cp932.substr(0, 253)));
+}
+
+TEST(BackupPath, HiddenBesideTheOutputAndNoLongerThanIt) {
+  EXPECT_EQ(support::BackupPathFor("a.b/out.bin"), "a.b/.out.bin~old~");
+  const std::string longest(255, 'n');
+  EXPECT_EQ(support::BackupPathFor("d/" + longest), std::string("d/.").append(249, 'n').append("~old~"));
+  EXPECT_NE(support::BackupPathFor("out.bin"), support::PartialPathFor("out.bin"));
 }
 
 TEST(PreviewPath, ExtensionReplacedOrAdded) {

@@ -1,7 +1,7 @@
 // Files that appear only when complete, on Windows: nothing under the name
 // until put in place, the partial file beside it, an old file replaced in
-// one step, folders and devices refused, stale and live partial files, and
-// the MAX_PATH limit.
+// one step, folders and devices refused, stale and live partial files (a
+// finished one still held), and the MAX_PATH limit.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -98,6 +98,32 @@ TEST_F(OutputFileTest, StalePartialIsTakenOverAndLiveOneRefused) {
 
   std::filesystem::create_directory(folder_ / ".dir.bin~");
   EXPECT_EQ(WriteOutput(Path("dir.bin"), "x"), Path(".dir.bin~") + " is in the way and is not a partial file");
+}
+
+// A finished partial file is still held until it is put in place: a second
+// writer must not take it for one left by a killed run.
+TEST_F(OutputFileTest, FinishedPartialIsHeldUntilPutInPlace) {
+  OutputFile first;
+  std::string reason;
+  ASSERT_TRUE(first.Open(Path("out.bin"), &reason)) << reason;
+  std::fputs("first", first.stream());
+  ASSERT_TRUE(first.Finish(&reason)) << reason;
+  OutputFile second;
+  EXPECT_FALSE(second.Open(Path("out.bin"), &reason));
+  EXPECT_EQ(reason, "another program is writing it (its partial file " + Path(".out.bin~") + " is in use)");
+  EXPECT_FALSE(DeleteFileA(Path(".out.bin~").c_str()));
+  ASSERT_TRUE(first.PutInPlace(&reason)) << reason;
+  EXPECT_EQ(Contents(Path("out.bin")), "first");
+  EXPECT_EQ(FileCount(), 1u);
+
+  // Given up after Finish, the held file is removed all the same.
+  {
+    OutputFile abandoned;
+    ASSERT_TRUE(abandoned.Open(Path("out.bin"), &reason)) << reason;
+    ASSERT_TRUE(abandoned.Finish(&reason)) << reason;
+  }
+  EXPECT_EQ(Contents(Path("out.bin")), "first");
+  EXPECT_EQ(FileCount(), 1u);
 }
 
 TEST_F(OutputFileTest, PathsUpToMaxPath) {
