@@ -385,6 +385,8 @@ TEST(TextureSets, RefuseBadArgumentsWithOneLine) {
   TexelkitPalette palette{};
   palette.entries[3] = 0x5555;
   std::uint8_t banks[2] = {7, 7};
+  const std::vector<const DELIVER*> tooMany(4097, source.get());  // one past the limit
+  std::vector<std::uint8_t> tooManyBanks(4097, 7);
   const std::vector<Case> cases = {
       {"no sources", [&] { return BuildSharedPalette(nullptr, 1, CI8_RGBA, nullptr, &palette) != 0; },
        Bytes(msg::kBadTextureSet)},
@@ -394,6 +396,12 @@ TEST(TextureSets, RefuseBadArgumentsWithOneLine) {
        Bytes(msg::kAddressNull)},
       {"not an index type", [&] { return BuildSharedPalette(one, 1, RGBA5551, nullptr, &palette) != 0; },
        Bytes(msg::kBadRequest)},
+      {"more sources than banks serve",
+       [&] {
+         return AssignPaletteBanks(tooMany.data(), 4097, CI4_RGBA, nullptr, &palette, tooManyBanks.data()) != 0 ||
+                tooManyBanks[4096] != 7;
+       },
+       Bytes(msg::kBadTextureSet)},
       {"banks of 8 bits", [&] { return AssignPaletteBanks(one, 1, CI8_RGBA, nullptr, &palette, banks) != 0; },
        Bytes(msg::kBadRequest)},
       {"bad options", [&] { return BuildSharedPalette(one, 1, CI8_RGBA, &badOptions, &palette) != 0; },
