@@ -116,12 +116,6 @@ struct IntensityValues {
   }
 };
 
-// Storage that cannot be had: the library's line, and the step fails.
-bool NoStorage() {
-  support::PutMessage(msg::kCannotBuildPalette);
-  return false;
-}
-
 template <typename Space>
 class BankPlan {
  public:
@@ -144,11 +138,11 @@ class BankPlan {
   // always), summed up when there are many, and its error in a bank of its
   // own.
   bool Summarise(const DELIVER* const* sources, unsigned count) {
-    if (!groups_.Allocate(count)) return NoStorage();
+    if (!groups_.Allocate(count)) return CannotBuildPalette();
     count_ = count;
     alive_ = count;
     CountTable counts;
-    if (!counts.Allocate()) return NoStorage();
+    if (!counts.Allocate()) return CannotBuildPalette();
     for (unsigned s = 0; s < count; ++s) {
       DELIVER* owned = nullptr;
       const DELIVER* values = MakeValueTexture(sources[s], type_, settings_, &owned);
@@ -172,7 +166,7 @@ class BankPlan {
     }
     // Merges always go into the lower place, so a group's place is that of
     // its first texture.
-    if (!owner_.Allocate(count)) return NoStorage();
+    if (!owner_.Allocate(count)) return CannotBuildPalette();
     for (unsigned s = 0; s < count; ++s) owner_[s] = s;
     return true;
   }
@@ -203,7 +197,7 @@ class BankPlan {
   // only the pairs of the group that took the other in.
   bool MergeByLeastError() {
     if (alive_ <= kBanks) return true;
-    if (!unionError_.Allocate(std::size_t{count_} * count_)) return NoStorage();
+    if (!unionError_.Allocate(std::size_t{count_} * count_)) return CannotBuildPalette();
     for (unsigned a = 0; a < count_; ++a) {
       for (unsigned b = a + 1; b < count_; ++b) {
         if (groups_[a].alive && groups_[b].alive && !KeepPairError(a, b)) return false;
@@ -241,7 +235,7 @@ class BankPlan {
       if (e >= kBankEntries || !IsPinned(made, e)) made.entries[e] = 0;
     }
     WorkBuffer<std::uint8_t> bankOf;
-    if (!bankOf.Allocate(count_)) return NoStorage();
+    if (!bankOf.Allocate(count_)) return CannotBuildPalette();
     unsigned bank = 0;
     for (unsigned g = 0; g < count_; ++g) {
       if (!groups_[g].alive) continue;
@@ -286,7 +280,7 @@ class BankPlan {
       ++distinct;
     }
     WorkBuffer<Value<N>> values;
-    if (!values.Allocate(distinct)) return NoStorage();
+    if (!values.Allocate(distinct)) return CannotBuildPalette();
     unsigned k = 0;
     for (std::size_t v = 0; v < kTexelValues; ++v) {
       if (counts[v] == 0 || (colour_ && RGBA5551Layout::Unpack(static_cast<std::uint32_t>(v)).a == 0)) continue;
@@ -319,7 +313,7 @@ class BankPlan {
   // Copies `count` values sorted by word into the group's own storage;
   // summary entries may round to the same word: one value each.
   static bool Keep(const Value<N>* values, unsigned count, Group<N>* group) {
-    if (!group->values.Allocate(count)) return NoStorage();
+    if (!group->values.Allocate(count)) return CannotBuildPalette();
     Value<N>* kept = group->values.data();
     if (count != 0) std::memcpy(static_cast<void*>(kept), values, count * sizeof(Value<N>));
     std::sort(kept, kept + count, [](const Value<N>& a, const Value<N>& b) { return a.word < b.word; });
@@ -339,10 +333,10 @@ class BankPlan {
   static bool Refine(const Value<N>* values, unsigned count, unsigned k, unsigned rounds, int (*entries)[N],
                      unsigned* made) {
     WorkBuffer<Sample<N>> samples;
-    if (!samples.Allocate(count)) return NoStorage();
+    if (!samples.Allocate(count)) return CannotBuildPalette();
     for (unsigned i = 0; i < count; ++i) samples[i] = values[i].sample;
     *made = RefineEntries<N>(samples.data(), count, k, rounds, Space::kBits, entries);
-    return *made != 0 || NoStorage();
+    return *made != 0 || CannotBuildPalette();
   }
 
   // The entries a group's values may use in a bank.
@@ -386,7 +380,7 @@ class BankPlan {
   bool UnionInScratch(unsigned a, unsigned b, unsigned* length) {
     const Group<N>& x = groups_[a];
     const Group<N>& y = groups_[b];
-    if (!scratch_.Grow(x.count + y.count)) return NoStorage();
+    if (!scratch_.Grow(x.count + y.count)) return CannotBuildPalette();
     Value<N>* out = scratch_.data();
     unsigned i = 0, j = 0, k = 0;
     while (i < x.count || j < y.count) {
@@ -417,7 +411,7 @@ class BankPlan {
   bool Merge(unsigned a, unsigned b, unsigned length, std::int64_t error) {
     Group<N>& into = groups_[a];
     Group<N>& from = groups_[b];
-    if (!into.values.Allocate(length)) return NoStorage();
+    if (!into.values.Allocate(length)) return CannotBuildPalette();
     if (length != 0) std::memcpy(static_cast<void*>(into.values.data()), scratch_.data(), length * sizeof(Value<N>));
     into.count = length;
     into.exact = into.exact && from.exact;
