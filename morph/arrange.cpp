@@ -31,6 +31,16 @@ bool Halves(std::uint32_t width, std::uint32_t height, unsigned levels) {
   return width % unit == 0 && height % unit == 0;
 }
 
+// The nearest width above that of the tiled header `h` whose tiles keep
+// every texel; a width one or two wider always does.
+std::uint32_t WidthThatKeepsEveryTexel(DeliverHeader h) {
+  for (std::uint32_t width = h.width + 1; width != 0; ++width) {
+    h.width = width;
+    if (texelkit::arrangement::ChooseTiles(h, &h) && texelkit::arrangement::StoresEveryTexel(h)) return width;
+  }
+  return 0;
+}
+
 }  // namespace
 
 unsigned LevelsFor(const ChainOptions& chain, TexelType type, std::uint32_t width, std::uint32_t height) {
@@ -65,6 +75,13 @@ bool ArrangePieces(const ChainOptions& chain, const ChangeTypeOptions& conversio
     }
     texelkit::DeliverPtr target(
         CreateDeliverFromParameter(h.width, h.height, h.fmt, h.siz, h.overlap, h.paletteType, chain.layout, levels));
+    // A texture that loses texels is refused, not written with status 0.
+    if (target && !texelkit::arrangement::StoresEveryTexel(*target->header)) {
+      support::PrintMessage(msg::kLosesLastColumn, chain.layout, static_cast<unsigned>(h.width),
+                            static_cast<unsigned>(h.height), texelkit::kTexelTypeNames[type], input,
+                            static_cast<unsigned>(WidthThatKeepsEveryTexel(*target->header)));
+      return false;
+    }
     if (!target || FillDeliver(target.get(), piece, &fill) != 1) {
       support::PrintMessage(msg::kCannotArrange, input);
       return false;

@@ -18,6 +18,7 @@
   X(kBadLayout, "morph: unknown layout \"%s\" (0, 1 or 2).\n") \
   X(kCannotHalve, "morph: a %u x %u piece of \"%s\" does not halve evenly %u times.\n") \
   X(kChainTooLarge, "morph: %u mipmap levels of a %u x %u %s piece of \"%s\" do not fit in its 2048-byte block.\n") \
+  X(kLosesLastColumn, "morph: the tiles of layout %u have no room for the last texel column of a %u x %u %s piece of \"%s\"; use --layout 2 or a width such as %u.\n") \
   X(kCannotArrange, "morph: cannot arrange the pieces of \"%s\".\n") \
   X(kVersion, "morph %s\n") \
   X(kUnknownOption, "morph: unknown option \"%s\".\n") \

@@ -155,6 +155,13 @@ struct Tile {
   std::uint64_t bytes = 0;         // everything the tile takes
 };
 
+// Bytes of a stored tile row of `width` texels: padded to 8 bytes, or for a
+// split type the first halves, half the row rounded up to 8.
+constexpr std::uint64_t StoredTileRowBytes(std::uint64_t width, unsigned siz, bool split) {
+  const std::uint64_t row = TileRowBytes(width, siz);
+  return split ? (row + 15) / 2 / 8 * 8 : RoundUp(row, 8);
+}
+
 // Calls visit(tile) for every tile: rows of tiles top to bottom, left to
 // right within a row. Answers the bytes of all tiles, the texel byte count.
 template <typename Visit>
@@ -171,14 +178,12 @@ std::uint64_t ForEachTile(const DeliverHeader& h, Visit visit) {
       tile.y = j * std::uint32_t{h.tileHeight};
       tile.width = i < columns ? h.tileWidth + ov : h.width - columns * std::uint32_t{h.tileWidth};
       tile.height = j < rows ? h.tileHeight + ov : h.height - rows * std::uint32_t{h.tileHeight};
-      const std::uint64_t row = TileRowBytes(tile.width, h.siz);
       tile.offset = offset;
+      tile.rowBytes = StoredTileRowBytes(tile.width, h.siz, split);
       if (split) {
-        tile.rowBytes = (row + 15) / 2 / 8 * 8;
         tile.secondOffset = offset + tile.rowBytes * tile.height;
         tile.bytes = tile.rowBytes * tile.height + kSplitBlockBytes;
       } else {
-        tile.rowBytes = RoundUp(row, 8);
         tile.bytes = tile.rowBytes * tile.height;
       }
       visit(tile);
@@ -309,6 +314,21 @@ inline void TakeLevel(const DeliverHeader& h, const std::uint8_t* block, const L
 inline std::uint64_t StoredTileTexels(const TexelCopy& copy, const Tile& tile) {
   const std::uint64_t room = copy.Capacity(tile.rowBytes);
   return tile.width < room ? tile.width : room;
+}
+
+// Whether the tiles of a header keep every texel of the image: a tile row of
+// 16k + 1 4-bit texels has room for 16k only (StoredTileTexels). Plain rows
+// and mipmap chains round their pitch up and always have room.
+inline bool StoresEveryTexel(const DeliverHeader& h) {
+  if (h.mipmapLevels > 0 || h.layout == TEXELKIT_LAYOUT_PLAIN) return true;
+  const TexelCopy copy = CopyOf(h);
+  const auto holds = [&](std::uint64_t width) {
+    return copy.Capacity(StoredTileRowBytes(width, h.siz, copy.split)) >= width;
+  };
+  const std::uint64_t ov = h.overlap != 0 ? 1 : 0;
+  const std::uint64_t covered = std::uint64_t{h.tileColumns} * h.tileWidth;
+  if (covered >= h.width) return false;  // no last column: not a grid creation makes
+  return (h.tileColumns == 0 || holds(h.tileWidth + ov)) && holds(h.width - covered);
 }
 
 // Writes plain rows of the whole image (h.width × h.height) into the tiles.

@@ -25,14 +25,14 @@ namespace {
 // Entries the texels of several textures are cut into, as one texture's
 // conversion cuts its own: the free entries of the plan, in order.
 bool CutShared(const DELIVER* const* sources, unsigned count, unsigned type, const QualitySettings& settings,
-               const TexelkitPalette& pins, const SlotPlan& plan, std::uint16_t* entries, bool* reported) {
+               const TexelkitPalette& pins, const SlotPlan& plan, std::uint16_t* entries) {
   const bool colour = IsColourIndexType(type);
   CountTable counts;
-  if (!counts.Allocate()) return false;
+  if (!counts.Allocate()) return CannotBuildPalette();
   for (unsigned s = 0; s < count; ++s) {
     DELIVER* owned = nullptr;
     const DELIVER* values = MakeValueTexture(sources[s], type, settings, &owned);
-    if (values == nullptr) return !(*reported = true);
+    if (values == nullptr) return false;
     counts.Count(values->texels, TexelCount(*values));
     DeleteDeliver(owned);
   }
@@ -52,7 +52,7 @@ bool CutShared(const DELIVER* const* sources, unsigned count, unsigned type, con
   if (left != 0 && plan.freeCount != 0) {
     const bool done =
         colour ? CutColorMedians(counts, cut, plan.freeCount) : CutIntensityMedians(counts, cut, plan.freeCount);
-    if (!done) return false;
+    if (!done) return CannotBuildPalette();
   }
   for (unsigned j = 0; j < plan.freeCount; ++j) entries[plan.free[j]] = cut[j];
   return true;
@@ -61,16 +61,15 @@ bool CutShared(const DELIVER* const* sources, unsigned count, unsigned type, con
 // The refined palette of the texels of several textures into the free
 // entries of the plan. *end is one past the last entry written.
 bool RefineShared(const DELIVER* const* sources, unsigned count, unsigned type, const QualitySettings& settings,
-                  const TexelkitPalette& pins, const SlotPlan& plan, std::uint16_t* entries, unsigned* end,
-                  bool* reported) {
+                  const TexelkitPalette& pins, const SlotPlan& plan, std::uint16_t* entries, unsigned* end) {
   const unsigned n = IsNibbleIndexType(type) ? 16 : 256;
   if (IsColourIndexType(type)) {
     ColourHistogram histogram;
-    if (!histogram.Open()) return false;
+    if (!histogram.Open()) return CannotBuildPalette();
     for (unsigned s = 0; s < count; ++s) {
       DELIVER* owned = nullptr;
       const DELIVER* work = MakeWorkingTexture(sources[s], static_cast<TexelType>(type), settings, &owned);
-      if (work == nullptr) return !(*reported = true);
+      if (work == nullptr) return false;
       histogram.Add(*work, settings.threshold);
       DeleteDeliver(owned);
     }
@@ -80,16 +79,16 @@ bool RefineShared(const DELIVER* const* sources, unsigned count, unsigned type, 
       }
     }
     EntrySet<3> set{};
-    if (!RefineColourEntries(histogram, plan, settings, entries, &set)) return false;
+    if (!RefineColourEntries(histogram, plan, settings, entries, &set)) return CannotBuildPalette();
     *end = set.count;
     return true;
   }
   IntensityHistogram histogram;
-  if (!histogram.Open()) return false;
+  if (!histogram.Open()) return CannotBuildPalette();
   for (unsigned s = 0; s < count; ++s) {
     DELIVER* owned = nullptr;
     const DELIVER* work = MakeWorkingTexture(sources[s], static_cast<TexelType>(type), settings, &owned);
-    if (work == nullptr) return !(*reported = true);
+    if (work == nullptr) return false;
     histogram.Add(*work, settings.WideAlphaThreshold());
     DeleteDeliver(owned);
   }
@@ -97,23 +96,23 @@ bool RefineShared(const DELIVER* const* sources, unsigned count, unsigned type, 
     if (IsPinned(pins, e) && !IsClearEntry(type, pins.entries[e], settings)) histogram.cells[pins.entries[e]] = 0;
   }
   EntrySet<2> set{};
-  if (!RefineIntensityEntries(histogram, plan, settings, entries, &set)) return false;
+  if (!RefineIntensityEntries(histogram, plan, settings, entries, &set)) return CannotBuildPalette();
   *end = set.count;
   return true;
 }
 
 // Maps the source's texels to `count` entries (those of one bank for a
 // 4-bit type) as the conversions with these settings map to their own
-// palettes.
+// palettes. A mapping that fails says it cannot make the type.
 bool MapToEntries(const DELIVER* source, DELIVER* result, unsigned type, const std::uint16_t* entries, unsigned count,
-                  const QualitySettings& settings, bool* reported) {
+                  const QualitySettings& settings) {
   const bool colour = IsColourIndexType(type);
   const bool nibbles = IsNibbleIndexType(type);
   DELIVER* owned = nullptr;
   bool done;
   if (!settings.refined && settings.dither == DitherKind::kNone) {
     const DELIVER* values = MakeValueTexture(source, type, settings, &owned);
-    if (values == nullptr) return !(*reported = true);
+    if (values == nullptr) return false;
     // The packing follows the number searched: more than 16 gives a byte per
     // texel. Copies of entry 0 after the others never win a tie.
     std::uint16_t searched[256];
@@ -125,7 +124,7 @@ bool MapToEntries(const DELIVER* source, DELIVER* result, unsigned type, const s
                   : PackIntensityIndices(result->texels, values->texels, w, h, searched, n) != 0;
   } else {
     const DELIVER* work = MakeWorkingTexture(source, static_cast<TexelType>(type), settings, &owned);
-    if (work == nullptr) return !(*reported = true);
+    if (work == nullptr) return false;
     if (colour) {
       EntrySet<3> set{};
       ViewColourPalette(entries, count, &set);
@@ -137,6 +136,7 @@ bool MapToEntries(const DELIVER* source, DELIVER* result, unsigned type, const s
     }
   }
   DeleteDeliver(owned);
+  if (!done) ReportCannotMake(static_cast<TexelType>(type));
   return done;
 }
 
@@ -175,6 +175,11 @@ bool CheckSetArguments(const DELIVER* const* sources, unsigned count, unsigned t
     return false;
   }
   return true;
+}
+
+bool CannotBuildPalette() {
+  support::PutMessage(msg::kCannotBuildPalette);
+  return false;
 }
 
 bool IsClearEntry(unsigned type, std::uint16_t word, const QualitySettings& settings) {
@@ -227,14 +232,9 @@ TEXELKIT_API int BuildSharedPalette(const DELIVER* const* sources, unsigned coun
     if (e < n) plan.free[plan.freeCount++] = e;
   }
   unsigned written = n;
-  bool reported = false;  // a conversion step failed and said so
-  const bool done = settings.refined
-                        ? RefineShared(sources, count, type, settings, made, plan, made.entries, &written, &reported)
-                        : CutShared(sources, count, type, settings, made, plan, made.entries, &reported);
-  if (!done) {
-    if (!reported) support::PutMessage(msg::kCannotBuildPalette);
-    return 0;
-  }
+  const bool done = settings.refined ? RefineShared(sources, count, type, settings, made, plan, made.entries, &written)
+                                     : CutShared(sources, count, type, settings, made, plan, made.entries);
+  if (!done) return 0;
   if (written > end) end = written;
   if (end == 0) end = 1;
   // Free entries below the last one in use that the build left empty (a
@@ -271,9 +271,7 @@ TEXELKIT_API DELIVER* ChangeTypeWithPalette(const DELIVER* deliver, unsigned typ
   if (result == nullptr) return nullptr;
   std::memcpy(result->palette, palette->entries, sizeof palette->entries);
   if (nibbles) result->header->paletteBank = static_cast<std::uint8_t>(paletteBank);
-  bool reported = false;
-  if (!MapToEntries(deliver, result, type, palette->entries + first, searched, settings, &reported)) {
-    if (!reported) ReportCannotMake(static_cast<TexelType>(type));
+  if (!MapToEntries(deliver, result, type, palette->entries + first, searched, settings)) {
     DeleteDeliver(result);
     return nullptr;
   }

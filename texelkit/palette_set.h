@@ -28,6 +28,11 @@ inline bool IsPinned(const TexelkitPalette& palette, unsigned entry) {
 bool CheckSetArguments(const DELIVER* const* sources, unsigned count, unsigned type, const ChangeTypeOptions* options,
                        const TexelkitPalette* palette, unsigned pinLimit, QualitySettings* settings);
 
+// The set functions' one failure convention: a step answers false once its
+// failure is printed. Storage for a palette that cannot be had prints
+// kCannotBuildPalette here.
+bool CannotBuildPalette();
+
 // Whether a palette word counts as transparent for `type` and the settings.
 bool IsClearEntry(unsigned type, std::uint16_t word, const QualitySettings& settings);
 

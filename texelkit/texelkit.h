@@ -243,7 +243,7 @@ TEXELKIT_API int BuildSharedPalette(const DELIVER* const* sources, unsigned coun
 TEXELKIT_API DELIVER* ChangeTypeWithPalette(const DELIVER* deliver, unsigned type, const TexelkitPalette* palette,
                                             unsigned paletteBank, const ChangeTypeOptions* options);
 
-/* Places `count` >= 1 source textures in the 16 banks of one 256-entry
+/* Places `count` (1 to 4096) source textures in the 16 banks of one 256-entry
  * palette for the 4-bit `type` (CI4_RGBA or CI4_IA) and writes each one's
  * bank to banks[i]. Textures share a bank when together their values (as for
  * BuildSharedPalette) fit its entries exactly, and then each one's values are

@@ -10,6 +10,7 @@
 #include "morph/help.h"
 #include "morph/options.h"
 #include "tests/support/stdout_capture.h"
+#include "texelkit/texel_names.h"
 #include "texelkit/texel_types.h"
 
 namespace morph {
@@ -144,6 +145,57 @@ TEST(MorphArrange, PiecesThatCannotHoldTheChainAreRefused) {
     StdoutCapture capture;
     EXPECT_FALSE(ArrangePieces(chain, ChangeTypeOptions{}, "in.png", &bank));
     EXPECT_EQ(capture.Finish(), c.message);
+  }
+}
+
+// A tile row of 16k + 1 4-bit texels keeps 16k of them: such pieces are
+// refused with what would work instead; widths whose rows have room, 8-bit
+// texels and plain rows still arrange.
+TEST(MorphArrange, TilesThatWouldLoseTheLastColumnAreRefused) {
+  const struct {
+    TexelType type;
+    std::uint32_t width, height;
+    unsigned layout;
+    const char* message;  // null: arranged
+  } cases[] = {
+      {I4, 17, 4, TEXELKIT_LAYOUT_TILED,
+       "morph: the tiles of layout 0 have no room for the last texel column of a 17 x 4 I4 piece of \"in.png\"; "
+       "use --layout 2 or a width such as 18.\n"},
+      {CI4_RGBA, 33, 31, TEXELKIT_LAYOUT_TILED,
+       "morph: the tiles of layout 0 have no room for the last texel column of a 33 x 31 CI4_RGBA piece of "
+       "\"in.png\"; use --layout 2 or a width such as 34.\n"},
+      {CI4_IA, 33, 31, TEXELKIT_LAYOUT_TILED_ALT,
+       "morph: the tiles of layout 1 have no room for the last texel column of a 33 x 31 CI4_IA piece of "
+       "\"in.png\"; use --layout 2 or a width such as 34.\n"},
+      {IA31, 33, 31, TEXELKIT_LAYOUT_TILED,
+       "morph: the tiles of layout 0 have no room for the last texel column of a 33 x 31 IA31 piece of "
+       "\"in.png\"; use --layout 2 or a width such as 34.\n"},
+      {I4, 33, 31, TEXELKIT_LAYOUT_TILED_ALT,
+       "morph: the tiles of layout 1 have no room for the last texel column of a 33 x 31 I4 piece of "
+       "\"in.png\"; use --layout 2 or a width such as 34.\n"},
+      {I4, 1, 3, TEXELKIT_LAYOUT_TILED,
+       "morph: the tiles of layout 0 have no room for the last texel column of a 1 x 3 I4 piece of "
+       "\"in.png\"; use --layout 2 or a width such as 2.\n"},
+      {I4, 8209, 1, TEXELKIT_LAYOUT_TILED,  // a full tile of 8192, then 17
+       "morph: the tiles of layout 0 have no room for the last texel column of a 8209 x 1 I4 piece of "
+       "\"in.png\"; use --layout 2 or a width such as 8210.\n"},
+      {I4, 17, 4, TEXELKIT_LAYOUT_PLAIN, nullptr},
+      {I4, 16, 4, TEXELKIT_LAYOUT_TILED, nullptr},
+      {I4, 18, 4, TEXELKIT_LAYOUT_TILED, nullptr},
+      {CI4_RGBA, 34, 31, TEXELKIT_LAYOUT_TILED_ALT, nullptr},
+      {IA31, 35, 31, TEXELKIT_LAYOUT_TILED, nullptr},
+      {I8, 33, 31, TEXELKIT_LAYOUT_TILED, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << texelkit::kTexelTypeNames[c.type] << " " << c.width << "x" << c.height);
+    ChainOptions chain;
+    chain.layout = c.layout;
+    bank::Bank bank = OnePiece(c.type, c.width, c.height);
+    const DELIVER* piece = bank.entries().at(0).texture.get();
+    std::memset(piece->texels, 0x5A, piece->texelBytes);
+    StdoutCapture capture;
+    EXPECT_EQ(ArrangePieces(chain, ChangeTypeOptions{}, "in.png", &bank), c.message == nullptr);
+    EXPECT_EQ(capture.Finish(), c.message == nullptr ? "" : c.message);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "texelkit/memory.h"
 #include "texelkit/messages.h"
 #include "texelkit/mip_filter.h"
+#include "texelkit/texel_names.h"
 #include "texelkit/texel_types.h"
 #include "texelkit/texelkit.h"
 
@@ -304,6 +305,41 @@ TEST(Arrangement, OddFourBitTileRowLosesItsLastTexel) {
   arrangement::TakeTiles(*d->header, d->texels, back.data());
   EXPECT_EQ(back[16], 0x00);
   EXPECT_EQ(back[17 + 15], 0x9A);
+}
+
+// StoresEveryTexel in closed form against every tile of the grid: for each
+// width up to two full tiles and a row past them, every tile row holds all
+// its texels exactly when the answer is yes.
+TEST(Arrangement, StoresEveryTexelAgreesWithTheTiles) {
+  for (const TexelType type : {I4, IA31, CI4_RGBA, I8, RGBA5551, RGBA8888}) {
+    for (const int overlap : {0, 1}) {
+      for (const std::uint32_t width : {1u, 2u, 16u, 17u, 33u, 34u, 49u, 4097u, 4112u, 4113u, 8209u, 8210u}) {
+        SCOPED_TRACE(testing::Message() << kTexelTypeNames[type] << " ov " << overlap << " width " << width);
+        DeliverHeader h{};
+        h.width = width;
+        h.height = 3;
+        h.fmt = FmtOfType(type);
+        h.siz = SizOfType(type);
+        h.overlap = overlap;
+        h.layout = TEXELKIT_LAYOUT_TILED;
+        if (!arrangement::ChooseTiles(h, &h)) continue;
+        const arrangement::TexelCopy copy = arrangement::CopyOf(h);
+        bool whole = true;
+        arrangement::ForEachTile(h, [&](const arrangement::Tile& tile) {
+          whole = whole && arrangement::StoredTileTexels(copy, tile) == tile.width;
+        });
+        EXPECT_EQ(arrangement::StoresEveryTexel(h), whole);
+        const bool fourBit = h.siz == TEXELKIT_SIZ_4;
+        const bool lastIs16kPlus1 = (width - std::uint32_t{h.tileColumns} * h.tileWidth) % 16 == 1;
+        EXPECT_EQ(whole, !(fourBit && lastIs16kPlus1));
+      }
+    }
+  }
+  DeliverHeader plain{};
+  plain.width = 17;
+  plain.siz = TEXELKIT_SIZ_4;
+  plain.layout = TEXELKIT_LAYOUT_PLAIN;
+  EXPECT_TRUE(arrangement::StoresEveryTexel(plain));
 }
 
 TEST(FillDeliver, Refusals) {

@@ -280,6 +280,90 @@ TEST(AssignPaletteBanks, MergesTheClosestWhenBanksRunOut) {
 
 std::string Bytes(const support::Message& message) { return message.bytes(); }
 
+// FNV-1a over the palette's 256 words and count and the banks: one number
+// that changes with any entry or bank of an assignment.
+std::uint64_t AssignmentDigest(const TexelkitPalette& palette, const std::vector<std::uint8_t>& banks) {
+  std::uint64_t digest = 14695981039346656037u;
+  const auto add = [&digest](unsigned byte) { digest = (digest ^ byte) * 1099511628211u; };
+  for (const std::uint16_t word : palette.entries) add(word & 0xFFu), add(word >> 8);
+  add(palette.count & 0xFFu), add(palette.count >> 8);
+  for (const std::uint8_t bank : banks) add(bank);
+  return digest;
+}
+
+// Today's assignments of mixed sets, pinned: textures of many values (summed
+// up by refined entries, some texels transparent), small ones that share
+// banks exactly, and more groups than banks, so that every phase runs. A
+// different digest means the banks or their entries changed.
+TEST(AssignPaletteBanks, AssignmentsStayAsTheyWere) {
+  std::vector<DeliverPtr> colour, intensity;
+  std::mt19937 random(11);
+  for (std::uint32_t t = 0; t < 24; ++t) {
+    if (t % 5 == 1) {
+      colour.emplace_back(RandomRgba(9, 7, 100 + t));
+      intensity.emplace_back(RandomIa(7, 9, 200 + t));
+      continue;
+    }
+    // 4 to 10 values of 12 texels: some pairs fit one bank, most do not.
+    std::vector<std::uint16_t> values, words;
+    for (unsigned i = 0; i < 4 + t % 7; ++i) values.push_back(static_cast<std::uint16_t>(random() | 1u));
+    for (unsigned i = 0; i < 12; ++i) words.push_back(values[i % values.size()]);
+    colour.emplace_back(MakeTexture16(RGBA5551, 4, 3, words));
+    intensity.emplace_back(MakeTexture16(IA88, 3, 4, words));
+  }
+  TexelkitPalette clearPinned{};
+  Pin(&clearPinned, 0, Colour(0, 0, 0, 0));
+  Pin(&clearPinned, 5, Colour(31, 31, 31));
+  const ChangeTypeOptions refined = Options(TEXELKIT_QUALITY_REFINED);
+  const struct {
+    const char* what;
+    const std::vector<DeliverPtr>* textures;
+    unsigned count;
+    TexelType type;
+    const ChangeTypeOptions* options;
+    TexelkitPalette pins;
+    std::vector<std::uint8_t> banks;
+    std::uint64_t digest;
+  } cases[] = {
+      {"colour, plain",
+       &colour,
+       24,
+       CI4_RGBA,
+       nullptr,
+       {},
+       {0, 1, 2, 3, 0, 4, 5, 0, 6, 2, 7, 8, 9, 10, 6, 11, 12, 7, 4, 13, 14, 15, 11, 3},
+       4941335536809842319u},
+      {"colour, refined, pins",
+       &colour,
+       24,
+       CI4_RGBA,
+       &refined,
+       clearPinned,
+       {0, 1, 2, 3, 4, 0, 5, 0, 6, 2, 7, 8, 9, 10, 6, 11, 12, 7, 13, 13, 14, 15, 11, 3},
+       1469019787777415052u},
+      {"colour, few", &colour, 6, CI4_RGBA, nullptr, {}, {0, 1, 0, 2, 2, 3}, 14099386327351962109u},
+      {"intensity, plain",
+       &intensity,
+       24,
+       CI4_IA,
+       nullptr,
+       {},
+       {0, 1, 2, 3, 0, 4, 5, 0, 6, 2, 7, 8, 9, 10, 6, 11, 12, 7, 4, 13, 14, 15, 11, 3},
+       10260734231708095463u},
+      {"intensity, few", &intensity, 7, CI4_IA, nullptr, {}, {0, 1, 0, 2, 2, 3, 4}, 17726914030779496388u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<const DELIVER*> sources;
+    for (unsigned s = 0; s < c.count; ++s) sources.push_back((*c.textures)[s].get());
+    TexelkitPalette palette = c.pins;
+    std::vector<std::uint8_t> banks(c.count, 0xEE);
+    ASSERT_EQ(AssignPaletteBanks(sources.data(), c.count, c.type, c.options, &palette, banks.data()), 1);
+    EXPECT_EQ(banks, c.banks);
+    EXPECT_EQ(AssignmentDigest(palette, banks), c.digest);
+  }
+}
+
 // Refusals: one line each, nothing written.
 TEST(TextureSets, RefuseBadArgumentsWithOneLine) {
   DeliverPtr source(RandomRgba(4, 4, 1));
@@ -301,6 +385,8 @@ TEST(TextureSets, RefuseBadArgumentsWithOneLine) {
   TexelkitPalette palette{};
   palette.entries[3] = 0x5555;
   std::uint8_t banks[2] = {7, 7};
+  const std::vector<const DELIVER*> tooMany(4097, source.get());  // one past the limit
+  std::vector<std::uint8_t> tooManyBanks(4097, 7);
   const std::vector<Case> cases = {
       {"no sources", [&] { return BuildSharedPalette(nullptr, 1, CI8_RGBA, nullptr, &palette) != 0; },
        Bytes(msg::kBadTextureSet)},
@@ -310,6 +396,12 @@ TEST(TextureSets, RefuseBadArgumentsWithOneLine) {
        Bytes(msg::kAddressNull)},
       {"not an index type", [&] { return BuildSharedPalette(one, 1, RGBA5551, nullptr, &palette) != 0; },
        Bytes(msg::kBadRequest)},
+      {"more sources than banks serve",
+       [&] {
+         return AssignPaletteBanks(tooMany.data(), 4097, CI4_RGBA, nullptr, &palette, tooManyBanks.data()) != 0 ||
+                tooManyBanks[4096] != 7;
+       },
+       Bytes(msg::kBadTextureSet)},
       {"banks of 8 bits", [&] { return AssignPaletteBanks(one, 1, CI8_RGBA, nullptr, &palette, banks) != 0; },
        Bytes(msg::kBadRequest)},
       {"bad options", [&] { return BuildSharedPalette(one, 1, CI8_RGBA, &badOptions, &palette) != 0; },
