@@ -193,6 +193,54 @@ TEST(EmitDependencies, OutputsThenEveryInputEachAlsoATarget) {
 
   EXPECT_FALSE(DependencyText({"t"}, {"two\nlines"}, &text, &reason));
   EXPECT_EQ(reason, "the path \"two\nlines\" holds a line break, which a dependency file cannot name");
+
+  // A colon gets a backslash, in targets and prerequisites alike (a drive
+  // letter too); a backslash elsewhere stays as it is.
+  ASSERT_TRUE(DependencyText({"o:1.rpz"}, {"C:\\in\\a.png"}, &text, &reason));
+  EXPECT_EQ(text, "o\\:1.rpz: \\\n  C\\:\\in\\a.png\n\nC\\:\\in\\a.png:\n");
+}
+
+// Names one of the two readers would split, take as rule syntax or read as
+// another name are refused, whether they are targets or prerequisites.
+TEST(EmitDependencies, NamesEitherReaderMisreadsAreRefused) {
+  const std::string tail = ", which make or Ninja cannot read back from a dependency file";
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {"a;b.png", "the path \"a;b.png\" holds \";\"" + tail},
+      {"a|b.png", "the path \"a|b.png\" holds \"|\"" + tail},
+      {"o=1.rpz", "the path \"o=1.rpz\" holds \"=\"" + tail},
+      {"o%.rpz", "the path \"o%.rpz\" holds \"%\"" + tail},
+      {"it's.png", "the path \"it's.png\" holds \"'\"" + tail},
+      {"\x83\x7C.png", "the path \"\x83\x7C.png\" holds \"|\"" + tail},  // CP932 second byte
+      {"a\tb.png", "the path \"a\tb.png\" holds the control byte 0x09" + tail},
+      {"a\x7F", "the path \"a\x7F\" holds the control byte 0x7F" + tail},
+      {"dir:", "the path \"dir:\" ends with \":\"" + tail},
+      {"dir\\", "the path \"dir\\\" ends with \"\\\"" + tail},
+      {"a\\#b",
+       "the path \"a\\#b\" has \"#\" after a backslash, which make and Ninja read back differently from a "
+       "dependency file"},
+      {"a\\:b",
+       "the path \"a\\:b\" has \":\" after a backslash, which make and Ninja read back differently from a "
+       "dependency file"},
+      {"~x.png", "the path \"~x.png\" begins with \"~\", which make reads as a home folder"},
+      {"s[12].png", "the path \"s[12].png\" holds \"[\" before \"]\", which make reads as a wildcard"},
+      {"lib(a).png)", "the path \"lib(a).png)\" has parentheses that make reads as an archive member, ARCHIVE(MEMBER)"},
+      {"x(1", "the path \"x(1\" has parentheses that make reads as an archive member, ARCHIVE(MEMBER)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(PathUnreadableReason(c.path), c.reason);
+    std::string text = "kept", reason;
+    EXPECT_FALSE(DependencyText({"out.rpz"}, {"in.png", c.path}, &text, &reason));
+    EXPECT_EQ(reason, c.reason);
+    EXPECT_FALSE(DependencyText({"out.rpz", c.path}, {"in.png"}, &text, &reason));
+    EXPECT_EQ(reason, c.reason);
+  }
+  for (const char* fine : {"photo (1).png", "a]b[.png", "x~y", "a\\ b", "!@,+{}-.png", "\x95\x5C.png", "$#:x"}) {
+    EXPECT_EQ(PathUnreadableReason(fine), "") << fine;
+  }
 }
 
 TEST(EmitOutputPaths, BesideOutNamedByItsStem) {
