@@ -39,6 +39,7 @@
   X(kPaletteExcludes, "morph: --palette gives the whole palette; %s cannot be added to it.\n") \
   X(kCannotUsePalette, "morph: cannot use the palette \"%s\": %s.\n") \
   X(kPaletteRounded, "morph: %u of the colours of \"%s\" were rounded to the entries of %s.\n") \
+  X(kPaletteRoundedOne, "morph: 1 of the colours of \"%s\" was rounded to the entries of %s.\n") \
   X(kHelpChain, "Mipmaps and tiles (anywhere before INPUT; without them textures are plain rows):\n" \
                 "  --mipmaps N|auto         N (0 to 7) mipmap levels below each piece; auto: as many as its size\n" \
                 "                           allows (width and height multiples of 2^N, at most 7; for YUV and\n" \

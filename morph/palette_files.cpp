@@ -53,7 +53,9 @@ bool PaletteFiles::Begin(const Options& all, TexelType type) {
   std::copy(read.entries.begin(), read.entries.end(), palette_.entries);
   palette_.count = static_cast<std::uint16_t>(read.entries.size());
   given_ = true;
-  if (read.changed > 0) {
+  if (read.changed == 1) {
+    support::PrintMessage(msg::kPaletteRoundedOne, options.palette.c_str(), texelkit::kTexelTypeNames[type]);
+  } else if (read.changed > 1) {
     support::PrintMessage(msg::kPaletteRounded, static_cast<unsigned>(read.changed), options.palette.c_str(),
                           texelkit::kTexelTypeNames[type]);
   }
