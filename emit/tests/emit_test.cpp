@@ -2,6 +2,7 @@
 // strings, dependency lines and the names of the emitted files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -165,6 +166,32 @@ TEST(EmitIdentifiers, DuplicatesAndOverlappingNamesAreMadeUnique) {
   }
   EXPECT_EQ(IncludeGuardFor("wall.h"), "TEXELKIT_WALL_H");
   EXPECT_EQ(IncludeGuardFor("\x95\xC7.h"), "TEXELKIT_X95XC7_H");
+}
+
+// Every name the header declares for a texture is its base and one of the
+// suffixes the identifiers reserve, so no two textures' names can meet.
+TEST(EmitCHeader, EveryDeclaredNameIsAReservedSuffix) {
+  const texelkit::DeliverPtr chain = Make(16, 8, TEXELKIT_FMT_CI, TEXELKIT_SIZ_4, 0, PaletteColor, 2, 3);
+  ASSERT_TRUE(chain);
+  std::vector<TextureData> textures;
+  std::string reason;
+  ASSERT_TRUE(DescribePieces({{chain.get(), 0, 0, false}}, ByteOrder::kBig, &textures, &reason)) << reason;
+  std::string text;
+  ASSERT_TRUE(WriteCHeader(textures, {"t"}, "G", ByteOrder::kBig, [&](const std::string& part) {
+    text += part;
+    return true;
+  }));
+  const std::vector<std::string>& suffixes = CHeaderSuffixes();
+  std::size_t declared = 0;
+  for (const char* lead : {"#define t", "static const unsigned char t"}) {
+    for (std::size_t at = text.find(lead); at != std::string::npos; at = text.find(lead, at + 1)) {
+      const std::size_t from = at + std::strlen(lead);
+      const std::string suffix = text.substr(from, text.find_first_of(" [", from) - from);
+      EXPECT_NE(std::find(suffixes.begin(), suffixes.end(), suffix), suffixes.end()) << suffix;
+      ++declared;
+    }
+  }
+  EXPECT_EQ(declared, 4u * 4 + 23 + 2);  // four levels of four, the texture's own, texels and palette
 }
 
 TEST(EmitJson, StringsKeepEveryByte) {
