@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "morph/messages.h"
+#include "morph/out_of_memory.h"
 #include "support/console.h"
 #include "texelkit/arrangement.h"
 #include "texelkit/deliver_ptr.h"
@@ -63,10 +64,11 @@ bool ArrangePieces(const ChainOptions& chain, const ChangeTypeOptions& conversio
                             static_cast<unsigned>(h.height), texelkit::kTexelTypeNames[type], input);
       return false;
     }
+    ForgetMemoryFailures();
     texelkit::DeliverPtr target(
         CreateDeliverFromParameter(h.width, h.height, h.fmt, h.siz, h.overlap, h.paletteType, chain.layout, levels));
     if (!target || FillDeliver(target.get(), piece, &fill) != 1) {
-      support::PrintMessage(msg::kCannotArrange, input);
+      if (!ReportedOutOfMemory(input)) support::PrintMessage(msg::kCannotArrange, input);
       return false;
     }
     std::memcpy(target->header->name, h.name, sizeof h.name);

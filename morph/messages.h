@@ -52,6 +52,8 @@
   X(kCannotHalve, "morph: a %u x %u piece of \"%s\" does not halve evenly %u times.\n") \
   X(kChainTooLarge, "morph: %u mipmap levels of a %u x %u %s piece of \"%s\" do not fit in its 2048-byte block.\n") \
   X(kCannotArrange, "morph: cannot arrange the pieces of \"%s\".\n") \
+  X(kOutOfMemory, "morph: out of memory while converting \"%s\".\n") \
+  X(kOutOfMemoryForSet, "morph: out of memory while making one palette for the inputs.\n") \
   X(kHelpEmit, "Outputs for a game build (anywhere before INPUT; without them only the bank OUT is written):\n" \
                "  --emit raw,c,json        also write, beside OUT and named by OUT without its extension:\n" \
                "                           raw: STEM.texels.bin and STEM.palettes.bin; c: the header STEM.h;\n" \

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "morph/messages.h"
+#include "morph/out_of_memory.h"
 #include "palette/palette_file.h"
 #include "support/byte_order.h"
 #include "support/console.h"
@@ -65,9 +66,11 @@ bool PaletteFiles::Begin(const Options& all, TexelType type) {
 bool PaletteFiles::Convert(const Options& options, std::vector<texelkit::DeliverPtr>* loaded,
                            std::vector<texelkit::DeliverPtr>* converted) const {
   converted->clear();
+  ForgetMemoryFailures();
   for (std::size_t i = 0; i < loaded->size(); ++i) {
     converted->emplace_back(ChangeTypeWithPalette((*loaded)[i].get(), type_, &palette_, 0, &options.conversion));
     if (!converted->back()) {
+      if (ReportedOutOfMemory(inputs_[i].c_str())) return false;
       support::PrintMessage(msg::kCannotConvert, inputs_[i].c_str(), texelkit::kTexelTypeNames[type_]);
       return false;
     }
