@@ -25,13 +25,29 @@ bool ReadsAsArchiveMember(const std::string& path) {
   return path.find(')', open) == std::string::npos || path.back() == ')';
 }
 
+// The colon of a drive letter, "C:\" or "C:/" at the start: make built for
+// Windows takes it as part of the name, as Ninja does everywhere, so files
+// written on Windows keep it as it is.
+bool IsDriveColon(const std::string& path, std::size_t i) {
+#ifdef _WIN32
+  const auto letter = static_cast<unsigned char>(path[0]);
+  return i == 1 && ((letter | 0x20) >= 'a' && (letter | 0x20) <= 'z') && path.size() > 2 &&
+         (path[2] == '\\' || path[2] == '/');
+#else
+  (void)path;
+  (void)i;
+  return false;
+#endif
+}
+
 std::string MakeEscaped(const std::string& path) {
   std::string text;
   std::size_t backslashes = 0;  // those just written, doubled before a space
-  for (const char c : path) {
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const char c = path[i];
     if (c == ' ') {
       text.append(backslashes + 1, '\\');
-    } else if (c == '#' || c == ':') {
+    } else if (c == '#' || (c == ':' && !IsDriveColon(path, i))) {
       text += '\\';
     } else if (c == '$') {
       text += '$';

@@ -6,7 +6,8 @@
 // Ninja's depfile reader (a `depfile =` rule, as CMake's DEPFILE writes it).
 // Paths are written as given, in the one spelling both read back as the same
 // bytes: a space gets a backslash in front (as do the backslashes just before
-// it), "#" becomes "\#", ":" becomes "\:" and "$" becomes "$$". A path that
+// it), "#" becomes "\#", ":" becomes "\:" (on Windows, but for a drive
+// letter's) and "$" becomes "$$". A path that
 // either reader would take apart or read as something else has no such
 // spelling and is refused (see PathUnreadableReason).
 #pragma once

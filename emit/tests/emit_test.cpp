@@ -221,10 +221,14 @@ TEST(EmitDependencies, OutputsThenEveryInputEachAlsoATarget) {
   EXPECT_FALSE(DependencyText({"t"}, {"two\nlines"}, &text, &reason));
   EXPECT_EQ(reason, "the path \"two\nlines\" holds a line break, which a dependency file cannot name");
 
-  // A colon gets a backslash, in targets and prerequisites alike (a drive
-  // letter too); a backslash elsewhere stays as it is.
-  ASSERT_TRUE(DependencyText({"o:1.rpz"}, {"C:\\in\\a.png"}, &text, &reason));
-  EXPECT_EQ(text, "o\\:1.rpz: \\\n  C\\:\\in\\a.png\n\nC\\:\\in\\a.png:\n");
+  // A colon gets a backslash, in targets and prerequisites alike (on
+  // Windows, but for a drive letter's); a backslash elsewhere stays as it is.
+  ASSERT_TRUE(DependencyText({"o:1.rpz"}, {"C:\\in\\a:b.png"}, &text, &reason));
+#ifdef _WIN32
+  EXPECT_EQ(text, "o\\:1.rpz: \\\n  C:\\in\\a\\:b.png\n\nC:\\in\\a\\:b.png:\n");
+#else
+  EXPECT_EQ(text, "o\\:1.rpz: \\\n  C\\:\\in\\a\\:b.png\n\nC\\:\\in\\a\\:b.png:\n");
+#endif
 }
 
 // Names one of the two readers would split, take as rule syntax or read as
