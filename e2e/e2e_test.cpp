@@ -470,7 +470,7 @@ TEST_F(EndToEnd, MorphPaletteFiles) {
                                     {"-f", "CI", "-s", "8", "--palette", "four.gpl", "--write-palette", "out.act", "-o",
                                      "given.rpz", "picture.bmp", "sprite.png"});
     ASSERT_EQ(given.exitStatus, 0) << given.output;
-    EXPECT_EQ(given.output, "morph: 1 of the colours of \"four.gpl\" were rounded to the entries of CI8_RGBA.\n");
+    EXPECT_EQ(given.output, "morph: 1 of the colours of \"four.gpl\" was rounded to the entries of CI8_RGBA.\n");
     TexelkitPalette palette{};
     const std::vector<std::uint16_t> words = {0xF801, 0x003F, 0x0801, 0x0001};
     std::copy(words.begin(), words.end(), palette.entries);

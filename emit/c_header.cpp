@@ -1,6 +1,8 @@
 #include "emit/c_header.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "emit/identifiers.h"
 #include "texelkit/texel_names.h"
@@ -10,7 +12,67 @@ namespace {
 
 constexpr unsigned kMaxLevels = 8;
 
-void Define(std::string* text, const std::string& base, const char* suffix, std::uint64_t value) {
+// What a field's value is read from.
+struct FieldSource {
+  const TextureData& texture;
+  const DeliverHeader& header;
+  bool big;
+};
+
+// One name the header declares for each texture, after its base: a
+// `#define` of a value, one of each level's (after "_LEVEL<n>"), or an array.
+struct HeaderField {
+  enum class Kind { kValue, kLevel, kArray };
+  Kind kind;
+  const char* suffix;
+  std::uint64_t (*value)(const FieldSource&, std::size_t level);  // kValue, kLevel
+  const std::vector<std::uint8_t>* (*bytes)(const TextureData&);  // kArray: null when not declared
+};
+
+// Short names that keep each row of the table on one line.
+using K = HeaderField::Kind;
+using In = const FieldSource&;
+using Level = std::size_t;
+
+// Every field in the order written; the level fields are written level by
+// level where their run stands. The names reserved for a texture
+// (CHeaderSuffixes) are made from this table too.
+constexpr HeaderField kFields[] = {
+    {K::kValue, "_X", [](In s, Level) -> std::uint64_t { return s.texture.piece.x; }, nullptr},
+    {K::kValue, "_Y", [](In s, Level) -> std::uint64_t { return s.texture.piece.y; }, nullptr},
+    {K::kValue, "_BACKGROUND", [](In s, Level) -> std::uint64_t { return s.texture.piece.background ? 1 : 0; },
+     nullptr},
+    {K::kValue, "_TYPE", [](In s, Level) -> std::uint64_t { return s.texture.type; }, nullptr},
+    {K::kValue, "_FORMAT", [](In s, Level) -> std::uint64_t { return s.header.fmt; }, nullptr},
+    {K::kValue, "_SIZE", [](In s, Level) -> std::uint64_t { return s.header.siz; }, nullptr},
+    {K::kValue, "_PALETTE_TYPE", [](In s, Level) -> std::uint64_t { return s.header.paletteType; }, nullptr},
+    {K::kValue, "_WIDTH", [](In s, Level) -> std::uint64_t { return s.header.width; }, nullptr},
+    {K::kValue, "_HEIGHT", [](In s, Level) -> std::uint64_t { return s.header.height; }, nullptr},
+    {K::kValue, "_PITCH", [](In s, Level) -> std::uint64_t { return s.header.pitch; }, nullptr},
+    {K::kValue, "_LAYOUT", [](In s, Level) -> std::uint64_t { return s.header.layout; }, nullptr},
+    {K::kValue, "_OVERLAP", [](In s, Level) -> std::uint64_t { return s.header.overlap != 0 ? 1 : 0; }, nullptr},
+    {K::kValue, "_HAS_TILES", [](In s, Level) -> std::uint64_t { return s.header.hasTiles; }, nullptr},
+    {K::kValue, "_TILE_WIDTH", [](In s, Level) -> std::uint64_t { return s.header.tileWidth; }, nullptr},
+    {K::kValue, "_TILE_HEIGHT", [](In s, Level) -> std::uint64_t { return s.header.tileHeight; }, nullptr},
+    {K::kValue, "_TILE_COLUMNS", [](In s, Level) -> std::uint64_t { return s.header.tileColumns; }, nullptr},
+    {K::kValue, "_TILE_ROWS", [](In s, Level) -> std::uint64_t { return s.header.tileRows; }, nullptr},
+    {K::kValue, "_MIPMAP_LEVELS", [](In s, Level) -> std::uint64_t { return s.header.mipmapLevels; }, nullptr},
+    {K::kValue, "_LEVEL_COUNT", [](In s, Level) -> std::uint64_t { return s.texture.levels.size(); }, nullptr},
+    {K::kLevel, "_OFFSET", [](In s, Level l) -> std::uint64_t { return s.texture.levels[l].offset; }, nullptr},
+    {K::kLevel, "_BYTES", [](In s, Level l) -> std::uint64_t { return s.texture.levels[l].bytes; }, nullptr},
+    {K::kLevel, "_WIDTH", [](In s, Level l) -> std::uint64_t { return s.texture.levels[l].width; }, nullptr},
+    {K::kLevel, "_HEIGHT", [](In s, Level l) -> std::uint64_t { return s.texture.levels[l].height; }, nullptr},
+    {K::kValue, "_PALETTE_BANK", [](In s, Level) -> std::uint64_t { return s.header.paletteBank; }, nullptr},
+    {K::kValue, "_TEXEL_BYTES", [](In s, Level) -> std::uint64_t { return s.texture.texels.size(); }, nullptr},
+    {K::kValue, "_PALETTE_BYTES", [](In s, Level) -> std::uint64_t { return s.texture.palette.size(); }, nullptr},
+    {K::kValue, "_BIG_ENDIAN", [](In s, Level) -> std::uint64_t { return s.big ? 1 : 0; }, nullptr},
+    {K::kArray, "_texels", nullptr, [](const TextureData& t) { return &t.texels; }},
+    {K::kArray, "_palette", nullptr, [](const TextureData& t) { return t.palette.empty() ? nullptr : &t.palette; }},
+};
+
+std::string LevelPrefix(std::size_t level) { return "_LEVEL" + std::to_string(level); }
+
+void Define(std::string* text, const std::string& base, const std::string& suffix, std::uint64_t value) {
   *text += "#define ";
   *text += base;
   *text += suffix;
@@ -67,36 +129,15 @@ std::string CommentText(const std::string& name) {
 
 const std::vector<std::string>& CHeaderSuffixes() {
   static const std::vector<std::string> suffixes = [] {
-    std::vector<std::string> s = {"_X",
-                                  "_Y",
-                                  "_BACKGROUND",
-                                  "_TYPE",
-                                  "_FORMAT",
-                                  "_SIZE",
-                                  "_PALETTE_TYPE",
-                                  "_WIDTH",
-                                  "_HEIGHT",
-                                  "_PITCH",
-                                  "_LAYOUT",
-                                  "_OVERLAP",
-                                  "_HAS_TILES",
-                                  "_TILE_WIDTH",
-                                  "_TILE_HEIGHT",
-                                  "_TILE_COLUMNS",
-                                  "_TILE_ROWS",
-                                  "_MIPMAP_LEVELS",
-                                  "_LEVEL_COUNT",
-                                  "_PALETTE_BANK",
-                                  "_TEXEL_BYTES",
-                                  "_PALETTE_BYTES",
-                                  "_BIG_ENDIAN",
-                                  "_texels",
-                                  "_palette"};
-    for (unsigned level = 0; level < kMaxLevels; ++level) {
-      const std::string prefix = "_LEVEL" + std::to_string(level);
-      for (const char* part : {"_OFFSET", "_BYTES", "_WIDTH", "_HEIGHT"}) s.push_back(prefix + part);
+    std::vector<std::string> all;
+    for (const HeaderField& field : kFields) {
+      if (field.kind != K::kLevel) {
+        all.push_back(field.suffix);
+        continue;
+      }
+      for (unsigned level = 0; level < kMaxLevels; ++level) all.push_back(LevelPrefix(level) + field.suffix);
     }
-    return s;
+    return all;
   }();
   return suffixes;
 }
@@ -122,38 +163,27 @@ bool WriteCHeader(const std::vector<TextureData>& textures, const std::vector<st
     const std::string& id = identifiers[i];
     text += "\n/* \"" + CommentText(t.name) + "\": " + texelkit::kTexelTypeNames[t.type] + ", " +
             std::to_string(h.width) + " x " + std::to_string(h.height) + " */\n";
-    Define(&text, id, "_X", t.piece.x);
-    Define(&text, id, "_Y", t.piece.y);
-    Define(&text, id, "_BACKGROUND", t.piece.background ? 1 : 0);
-    Define(&text, id, "_TYPE", t.type);
-    Define(&text, id, "_FORMAT", h.fmt);
-    Define(&text, id, "_SIZE", h.siz);
-    Define(&text, id, "_PALETTE_TYPE", h.paletteType);
-    Define(&text, id, "_WIDTH", h.width);
-    Define(&text, id, "_HEIGHT", h.height);
-    Define(&text, id, "_PITCH", h.pitch);
-    Define(&text, id, "_LAYOUT", h.layout);
-    Define(&text, id, "_OVERLAP", h.overlap != 0 ? 1 : 0);
-    Define(&text, id, "_HAS_TILES", h.hasTiles);
-    Define(&text, id, "_TILE_WIDTH", h.tileWidth);
-    Define(&text, id, "_TILE_HEIGHT", h.tileHeight);
-    Define(&text, id, "_TILE_COLUMNS", h.tileColumns);
-    Define(&text, id, "_TILE_ROWS", h.tileRows);
-    Define(&text, id, "_MIPMAP_LEVELS", h.mipmapLevels);
-    Define(&text, id, "_LEVEL_COUNT", t.levels.size());
-    for (std::size_t level = 0; level < t.levels.size(); ++level) {
-      const std::string prefix = "_LEVEL" + std::to_string(level);
-      Define(&text, id, (prefix + "_OFFSET").c_str(), t.levels[level].offset);
-      Define(&text, id, (prefix + "_BYTES").c_str(), t.levels[level].bytes);
-      Define(&text, id, (prefix + "_WIDTH").c_str(), t.levels[level].width);
-      Define(&text, id, (prefix + "_HEIGHT").c_str(), t.levels[level].height);
+    const FieldSource source{t, h, big};
+    for (std::size_t f = 0; f < std::size(kFields);) {
+      const HeaderField& field = kFields[f];
+      if (field.kind == K::kLevel) {
+        std::size_t runEnd = f;
+        while (runEnd < std::size(kFields) && kFields[runEnd].kind == K::kLevel) ++runEnd;
+        for (std::size_t level = 0; level < t.levels.size(); ++level) {
+          for (std::size_t g = f; g < runEnd; ++g) {
+            Define(&text, id, LevelPrefix(level) + kFields[g].suffix, kFields[g].value(source, level));
+          }
+        }
+        f = runEnd;
+        continue;
+      }
+      if (field.kind == K::kValue) {
+        Define(&text, id, field.suffix, field.value(source, 0));
+      } else if (const std::vector<std::uint8_t>* bytes = field.bytes(t); bytes != nullptr) {
+        if (!PutArray(&text, id + field.suffix, *bytes, put)) return false;
+      }
+      ++f;
     }
-    Define(&text, id, "_PALETTE_BANK", h.paletteBank);
-    Define(&text, id, "_TEXEL_BYTES", t.texels.size());
-    Define(&text, id, "_PALETTE_BYTES", t.palette.size());
-    Define(&text, id, "_BIG_ENDIAN", big ? 1 : 0);
-    if (!PutArray(&text, id + "_texels", t.texels, put)) return false;
-    if (!t.palette.empty() && !PutArray(&text, id + "_palette", t.palette, put)) return false;
   }
   text += "\n#endif /* " + guard + " */\n";
   return Flush(&text, put);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "morph/messages.h"
+#include "morph/out_of_memory.h"
 #include "support/console.h"
 #include "texelkit/arrangement.h"
 #include "texelkit/deliver_ptr.h"
@@ -73,6 +74,7 @@ bool ArrangePieces(const ChainOptions& chain, const ChangeTypeOptions& conversio
                             static_cast<unsigned>(h.height), texelkit::kTexelTypeNames[type], input);
       return false;
     }
+    ForgetMemoryFailures();
     texelkit::DeliverPtr target(
         CreateDeliverFromParameter(h.width, h.height, h.fmt, h.siz, h.overlap, h.paletteType, chain.layout, levels));
     // A texture that loses texels is refused, not written with status 0.
@@ -83,7 +85,7 @@ bool ArrangePieces(const ChainOptions& chain, const ChangeTypeOptions& conversio
       return false;
     }
     if (!target || FillDeliver(target.get(), piece, &fill) != 1) {
-      support::PrintMessage(msg::kCannotArrange, input);
+      if (!ReportedOutOfMemory(input)) support::PrintMessage(msg::kCannotArrange, input);
       return false;
     }
     std::memcpy(target->header->name, h.name, sizeof h.name);

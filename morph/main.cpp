@@ -29,6 +29,7 @@
 #include "morph/help.h"
 #include "morph/messages.h"
 #include "morph/options.h"
+#include "morph/out_of_memory.h"
 #include "morph/palette_files.h"
 #include "morph/pieces.h"
 #include "morph/plugin_set.h"
@@ -90,9 +91,10 @@ int Run(const morph::Options& options) {
       if (std::find(sources.loaders.begin(), sources.loaders.end(), loaderPath) == sources.loaders.end()) {
         sources.loaders.push_back(loaderPath);
       }
+      morph::ForgetMemoryFailures();
       loaded.emplace_back(load(input));
       if (!loaded.back()) {
-        support::PrintMessage(morph::msg::kCannotRead, input);
+        if (!morph::ReportedOutOfMemory(input)) support::PrintMessage(morph::msg::kCannotRead, input);
         return 1;
       }
     }
@@ -110,9 +112,10 @@ int Run(const morph::Options& options) {
     for (std::size_t i = 0; i < converted.size(); ++i) {
       const char* input = options.sets.inputs[i].c_str();
       bank::Bank pieces;
+      morph::ForgetMemoryFailures();
       if (!morph::AddPieces(std::move(converted[i]), options.pieceWidth, options.pieceHeight, options.background,
                             &pieces)) {
-        support::PrintMessage(morph::msg::kCannotCut, input);
+        if (!morph::ReportedOutOfMemory(input)) support::PrintMessage(morph::msg::kCannotCut, input);
         return 1;
       }
       if (!morph::ArrangePieces(options.chain, options.conversion, input, &pieces)) return 1;

@@ -13,6 +13,7 @@
   X(kPaletteExcludes, "morph: --palette gives the whole palette; %s cannot be added to it.\n") \
   X(kCannotUsePalette, "morph: cannot use the palette \"%s\": %s.\n") \
   X(kPaletteRounded, "morph: %u of the colours of \"%s\" were rounded to the entries of %s.\n") \
+  X(kPaletteRoundedOne, "morph: 1 of the colours of \"%s\" was rounded to the entries of %s.\n") \
   X(kBadMipmaps, "morph: the mipmap count \"%s\" is not a number from 0 to 7 or auto.\n") \
   X(kBadMipFilter, "morph: unknown mipmap filter \"%s\" (box or kaiser).\n") \
   X(kBadLayout, "morph: unknown layout \"%s\" (0, 1 or 2).\n") \
@@ -20,6 +21,8 @@
   X(kChainTooLarge, "morph: %u mipmap levels of a %u x %u %s piece of \"%s\" do not fit in its 2048-byte block.\n") \
   X(kLosesLastColumn, "morph: the tiles of layout %u have no room for the last texel column of a %u x %u %s piece of \"%s\"; use --layout 2 or a width such as %u.\n") \
   X(kCannotArrange, "morph: cannot arrange the pieces of \"%s\".\n") \
+  X(kOutOfMemory, "morph: out of memory while converting \"%s\".\n") \
+  X(kOutOfMemoryForSet, "morph: out of memory while making one palette for the inputs.\n") \
   X(kVersion, "morph %s\n") \
   X(kUnknownOption, "morph: unknown option \"%s\".\n") \
   X(kMissingValue, "morph: option %s needs a value.\n") \

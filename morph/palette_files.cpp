@@ -8,6 +8,7 @@
 
 #include "morph/messages.h"
 #include "palette/messages.h"
+#include "morph/out_of_memory.h"
 #include "palette/palette_file.h"
 #include "support/byte_order.h"
 #include "support/console.h"
@@ -109,7 +110,9 @@ bool PaletteFiles::Begin(const Options& all, TexelType type) {
   std::copy(read.entries.begin(), read.entries.end(), palette_.entries);
   palette_.count = static_cast<std::uint16_t>(read.entries.size());
   given_ = true;
-  if (read.changed > 0) {
+  if (read.changed == 1) {
+    support::PrintMessage(msg::kPaletteRoundedOne, options.palette.c_str(), texelkit::kTexelTypeNames[type]);
+  } else if (read.changed > 1) {
     support::PrintMessage(msg::kPaletteRounded, static_cast<unsigned>(read.changed), options.palette.c_str(),
                           texelkit::kTexelTypeNames[type]);
   }
@@ -119,6 +122,7 @@ bool PaletteFiles::Begin(const Options& all, TexelType type) {
 bool PaletteFiles::Convert(const Options& options, std::vector<texelkit::DeliverPtr>* loaded,
                            std::vector<texelkit::DeliverPtr>* converted) const {
   converted->clear();
+  ForgetMemoryFailures();
   const unsigned banks = EntriesOf(type_) == 16 ? (palette_.count + 15u) / 16u : 1u;
   for (std::size_t i = 0; i < loaded->size(); ++i) {
     const DELIVER* source = (*loaded)[i].get();
@@ -127,7 +131,10 @@ bool PaletteFiles::Convert(const Options& options, std::vector<texelkit::Deliver
     // The bank whose conversion lies nearest the source; the first on a tie.
     for (unsigned bank = 0; bank < banks; ++bank) {
       texelkit::DeliverPtr candidate(ChangeTypeWithPalette(source, type_, &palette_, bank, &options.conversion));
-      if (!candidate) break;
+      if (!candidate) {  // a failure is the input's, not a reason to settle for an earlier bank
+        best.reset();
+        break;
+      }
       const std::uint64_t error = banks == 1 ? 0 : SquaredError(source, candidate.get(), type_);
       if (!best || error < bestError) {
         best = std::move(candidate);
@@ -135,6 +142,7 @@ bool PaletteFiles::Convert(const Options& options, std::vector<texelkit::Deliver
       }
     }
     if (!best) {
+      if (ReportedOutOfMemory(inputs_[i].c_str())) return false;
       support::PrintMessage(msg::kCannotConvert, inputs_[i].c_str(), texelkit::kTexelTypeNames[type_]);
       return false;
     }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "morph/messages.h"
+#include "morph/out_of_memory.h"
 #include "support/console.h"
 #include "texelkit/texel_names.h"
 
@@ -77,9 +78,16 @@ bool ConvertInputs(const Options& options, TexelType type, std::vector<texelkit:
   converted->clear();
   converted->resize(count);
   const auto cannotConvert = [&](std::size_t i) {
-    support::PrintMessage(msg::kCannotConvert, sets.inputs[i].c_str(), texelkit::kTexelTypeNames[type]);
+    if (!ReportedOutOfMemory(sets.inputs[i].c_str())) {
+      support::PrintMessage(msg::kCannotConvert, sets.inputs[i].c_str(), texelkit::kTexelTypeNames[type]);
+    }
     return false;
   };
+  const auto cannotShare = [] {
+    support::PutMessage(MemoryRanOut() ? msg::kOutOfMemoryForSet : msg::kCannotShare);
+    return false;
+  };
+  ForgetMemoryFailures();
   if (!sets.sharedPalette && !sets.banks && sets.pins.empty()) {
     for (std::size_t i = 0; i < count; ++i) {
       if (GetFmtSizFromDeliver((*loaded)[i].get()) == type) {
@@ -99,13 +107,11 @@ bool ConvertInputs(const Options& options, TexelType type, std::vector<texelkit:
   std::vector<std::uint8_t> banks(count, 0);
   const unsigned sourceCount = static_cast<unsigned>(count);
   if (sets.sharedPalette && BuildSharedPalette(sources.data(), sourceCount, type, &options.conversion, &shared) == 0) {
-    support::PutMessage(msg::kCannotShare);
-    return false;
+    return cannotShare();
   }
   if (sets.banks &&
       AssignPaletteBanks(sources.data(), sourceCount, type, &options.conversion, &shared, banks.data()) == 0) {
-    support::PutMessage(msg::kCannotShare);
-    return false;
+    return cannotShare();
   }
   if (sharedOut != nullptr && (sets.sharedPalette || sets.banks)) *sharedOut = shared;
   for (std::size_t i = 0; i < count; ++i) {

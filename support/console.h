@@ -3,9 +3,12 @@
 // process or a later failure prints. Messages come from the message tables:
 // each is written in the form standard output shows (console_encoding.h),
 // its CP932 bytes or, on a UTF-8 terminal, its UTF-8 text. Arguments of a
-// printf-style message (paths, numbers) are written as they are.
+// printf-style message (paths, numbers) are written as they are. Writing a
+// message leaves errno as it was, so that a caller can still tell after the
+// message why the step failed (morph names running out of memory).
 #pragma once
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <type_traits>
@@ -16,18 +19,34 @@
 
 namespace support {
 
+// Puts errno back as it was when it goes out of scope.
+class KeepErrno {
+ public:
+  KeepErrno() : saved_(errno) {}
+  ~KeepErrno() { errno = saved_; }
+  KeepErrno(const KeepErrno&) = delete;
+  KeepErrno& operator=(const KeepErrno&) = delete;
+
+ private:
+  int saved_;
+};
+
 // The form of `message` that standard output gets.
 inline const char* AsPrinted(const Message& message) { return StdoutShowsUtf8() ? message.text() : message.bytes(); }
 
 // Writes `message` and flushes.
 inline void PutMessage(const Message& message) {
+  const KeepErrno keep;
   std::fputs(AsPrinted(message), stdout);
   std::fflush(stdout);
 }
 
 // Writes `message` without flushing (for the few messages that are left to
 // the runtime's own flush, such as those right before exit()).
-inline void PutMessageNoFlush(const Message& message) { std::fputs(AsPrinted(message), stdout); }
+inline void PutMessageNoFlush(const Message& message) {
+  const KeepErrno keep;
+  std::fputs(AsPrinted(message), stdout);
+}
 
 // Reached only while a call of PrintMessage is compiled, when its arguments
 // do not fit the message's conversions: the compiler names it in its error.
@@ -62,6 +81,7 @@ inline void PrintFormatted(const char* format, ...) {
 // printf-style message, flushed at once.
 template <class... Args>
 void PrintMessage(MessageFormat<std::type_identity_t<Args>...> format, Args... args) {
+  const KeepErrno keep;
   console_detail::PrintFormatted(AsPrinted(format.message()), args...);
   std::fflush(stdout);
 }

@@ -2,6 +2,7 @@
 // strings, dependency lines and the names of the emitted files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -167,6 +168,32 @@ TEST(EmitIdentifiers, DuplicatesAndOverlappingNamesAreMadeUnique) {
   EXPECT_EQ(IncludeGuardFor("\x95\xC7.h"), "TEXELKIT_X95XC7_H");
 }
 
+// Every name the header declares for a texture is its base and one of the
+// suffixes the identifiers reserve, so no two textures' names can meet.
+TEST(EmitCHeader, EveryDeclaredNameIsAReservedSuffix) {
+  const texelkit::DeliverPtr chain = Make(16, 8, TEXELKIT_FMT_CI, TEXELKIT_SIZ_4, 0, PaletteColor, 2, 3);
+  ASSERT_TRUE(chain);
+  std::vector<TextureData> textures;
+  std::string reason;
+  ASSERT_TRUE(DescribePieces({{chain.get(), 0, 0, false}}, ByteOrder::kBig, &textures, &reason)) << reason;
+  std::string text;
+  ASSERT_TRUE(WriteCHeader(textures, {"t"}, "G", ByteOrder::kBig, [&](const std::string& part) {
+    text += part;
+    return true;
+  }));
+  const std::vector<std::string>& suffixes = CHeaderSuffixes();
+  std::size_t declared = 0;
+  for (const char* lead : {"#define t", "static const unsigned char t"}) {
+    for (std::size_t at = text.find(lead); at != std::string::npos; at = text.find(lead, at + 1)) {
+      const std::size_t from = at + std::strlen(lead);
+      const std::string suffix = text.substr(from, text.find_first_of(" [", from) - from);
+      EXPECT_NE(std::find(suffixes.begin(), suffixes.end(), suffix), suffixes.end()) << suffix;
+      ++declared;
+    }
+  }
+  EXPECT_EQ(declared, 4u * 4 + 23 + 2);  // four levels of four, the texture's own, texels and palette
+}
+
 TEST(EmitJson, StringsKeepEveryByte) {
   const struct {
     std::string bytes;
@@ -193,6 +220,58 @@ TEST(EmitDependencies, OutputsThenEveryInputEachAlsoATarget) {
 
   EXPECT_FALSE(DependencyText({"t"}, {"two\nlines"}, &text, &reason));
   EXPECT_EQ(reason, "the path \"two\nlines\" holds a line break, which a dependency file cannot name");
+
+  // A colon gets a backslash, in targets and prerequisites alike (on
+  // Windows, but for a drive letter's); a backslash elsewhere stays as it is.
+  ASSERT_TRUE(DependencyText({"o:1.rpz"}, {"C:\\in\\a:b.png"}, &text, &reason));
+#ifdef _WIN32
+  EXPECT_EQ(text, "o\\:1.rpz: \\\n  C:\\in\\a\\:b.png\n\nC:\\in\\a\\:b.png:\n");
+#else
+  EXPECT_EQ(text, "o\\:1.rpz: \\\n  C\\:\\in\\a\\:b.png\n\nC\\:\\in\\a\\:b.png:\n");
+#endif
+}
+
+// Names one of the two readers would split, take as rule syntax or read as
+// another name are refused, whether they are targets or prerequisites.
+TEST(EmitDependencies, NamesEitherReaderMisreadsAreRefused) {
+  const std::string tail = ", which make or Ninja cannot read back from a dependency file";
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {"a;b.png", "the path \"a;b.png\" holds \";\"" + tail},
+      {"a|b.png", "the path \"a|b.png\" holds \"|\"" + tail},
+      {"o=1.rpz", "the path \"o=1.rpz\" holds \"=\"" + tail},
+      {"o%.rpz", "the path \"o%.rpz\" holds \"%\"" + tail},
+      {"it's.png", "the path \"it's.png\" holds \"'\"" + tail},
+      {"\x83\x7C.png", "the path \"\x83\x7C.png\" holds \"|\"" + tail},  // CP932 second byte
+      {"a\tb.png", "the path \"a\tb.png\" holds the control byte 0x09" + tail},
+      {"a\x7F", "the path \"a\x7F\" holds the control byte 0x7F" + tail},
+      {"dir:", "the path \"dir:\" ends with \":\"" + tail},
+      {"dir\\", "the path \"dir\\\" ends with \"\\\"" + tail},
+      {"a\\#b",
+       "the path \"a\\#b\" has \"#\" after a backslash, which make and Ninja read back differently from a "
+       "dependency file"},
+      {"a\\:b",
+       "the path \"a\\:b\" has \":\" after a backslash, which make and Ninja read back differently from a "
+       "dependency file"},
+      {"~x.png", "the path \"~x.png\" begins with \"~\", which make reads as a home folder"},
+      {"s[12].png", "the path \"s[12].png\" holds \"[\" before \"]\", which make reads as a wildcard"},
+      {"lib(a).png)", "the path \"lib(a).png)\" has parentheses that make reads as an archive member, ARCHIVE(MEMBER)"},
+      {"x(1", "the path \"x(1\" has parentheses that make reads as an archive member, ARCHIVE(MEMBER)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(PathUnreadableReason(c.path), c.reason);
+    std::string text = "kept", reason;
+    EXPECT_FALSE(DependencyText({"out.rpz"}, {"in.png", c.path}, &text, &reason));
+    EXPECT_EQ(reason, c.reason);
+    EXPECT_FALSE(DependencyText({"out.rpz", c.path}, {"in.png"}, &text, &reason));
+    EXPECT_EQ(reason, c.reason);
+  }
+  for (const char* fine : {"photo (1).png", "a]b[.png", "x~y", "a\\ b", "!@,+{}-.png", "\x95\x5C.png", "$#:x"}) {
+    EXPECT_EQ(PathUnreadableReason(fine), "") << fine;
+  }
 }
 
 TEST(EmitOutputPaths, BesideOutNamedByItsStem) {

@@ -2,6 +2,7 @@
 // and the arrangement of the pieces with its refusals.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "morph/options.h"
 #include "tests/support/stdout_capture.h"
 #include "texelkit/texel_names.h"
+#include "texelkit/memory.h"
 #include "texelkit/texel_types.h"
 
 namespace morph {
@@ -197,6 +199,41 @@ TEST(MorphArrange, TilesThatWouldLoseTheLastColumnAreRefused) {
     EXPECT_EQ(ArrangePieces(chain, ChangeTypeOptions{}, "in.png", &bank), c.message == nullptr);
     EXPECT_EQ(capture.Finish(), c.message == nullptr ? "" : c.message);
   }
+}
+
+// Allocations the hook still grants; each later one fails as calloc fails.
+unsigned g_allocationsLeft = 0;
+bool GrantWhileAny(std::size_t) {
+  if (g_allocationsLeft == 0) {
+    errno = ENOMEM;
+    return false;
+  }
+  --g_allocationsLeft;
+  return true;
+}
+
+// Whichever allocation of the step fails, after the library's own lines
+// morph's last line says that memory ran out.
+TEST(MorphArrange, RunningOutOfMemoryIsSaidLast) {
+  ChainOptions chain;
+  chain.mipmaps = 3;
+  unsigned granted = 0;
+  for (bool done = false; !done; ++granted) {
+    SCOPED_TRACE(granted);
+    ASSERT_LT(granted, 100u);
+    bank::Bank bank = OnePiece(RGBA5551, 16, 8);
+    StdoutCapture capture;
+    g_allocationsLeft = granted;
+    texelkit::SetAllocationHookForTesting(GrantWhileAny);
+    done = ArrangePieces(chain, ChangeTypeOptions{}, "in.png", &bank);
+    texelkit::SetAllocationHookForTesting(nullptr);
+    const std::string printed = capture.Finish();
+    if (done) break;
+    const std::string last = "morph: out of memory while converting \"in.png\".\n";
+    ASSERT_GE(printed.size(), last.size());
+    EXPECT_EQ(printed.substr(printed.size() - last.size()), last) << printed;
+  }
+  EXPECT_GT(granted, 1u);  // the step allocates more than once: several points were failed
 }
 
 }  // namespace

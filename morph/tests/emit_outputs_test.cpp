@@ -184,6 +184,20 @@ TEST_F(MorphEmitOutputs, AFailedOutputLeavesNoneOfThem) {
   EXPECT_EQ(Listing(folder_), std::vector<std::string>{"out.json"});
 }
 
+// A name make or Ninja would misread in the dependency file stops the run
+// with one line before anything is written, the bank included.
+TEST_F(MorphEmitOutputs, ADependencyFileThatCannotNameAnInputIsRefused) {
+  options_.input = f_ + "/in;1.png";
+  options_.sets.inputs = {options_.input};
+  options_.emit.c = true;
+  options_.emit.dependencyFile = f_ + "/out.d";
+  std::string printed;
+  EXPECT_FALSE(Write(&printed));
+  EXPECT_EQ(printed, "morph: cannot write \"" + f_ + "/out.d\": the path \"" + f_ +
+                         "/in;1.png\" holds \";\", which make or Ninja cannot read back from a dependency file.\n");
+  EXPECT_TRUE(fs::is_empty(folder_));
+}
+
 TEST_F(MorphEmitOutputs, ClashingNamesAreRefusedBeforeAnythingIsWritten) {
   const std::string& f = f_;
   const struct {
