@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "morph/messages.h"
-#include "palette/messages.h"
 #include "morph/out_of_memory.h"
+#include "palette/messages.h"
 #include "palette/palette_file.h"
 #include "support/byte_order.h"
 #include "support/console.h"

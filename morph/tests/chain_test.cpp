@@ -11,8 +11,8 @@
 #include "morph/help.h"
 #include "morph/options.h"
 #include "tests/support/stdout_capture.h"
-#include "texelkit/texel_names.h"
 #include "texelkit/memory.h"
+#include "texelkit/texel_names.h"
 #include "texelkit/texel_types.h"
 
 namespace morph {
