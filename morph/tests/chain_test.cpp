@@ -10,6 +10,7 @@
 #include "morph/arrange.h"
 #include "morph/help.h"
 #include "morph/options.h"
+#include "morph/tests/parse_args.h"
 #include "tests/support/stdout_capture.h"
 #include "texelkit/memory.h"
 #include "texelkit/texel_names.h"
@@ -19,14 +20,6 @@ namespace morph {
 namespace {
 
 using testsupport::StdoutCapture;
-
-bool Parse(std::vector<const char*> args, Options* options, std::string* output) {
-  args.insert(args.begin(), "morph");
-  StdoutCapture capture;
-  const bool ok = ParseOptions(static_cast<int>(args.size()), args.data(), options);
-  *output = capture.Finish();
-  return ok;
-}
 
 TEST(MorphChainOptions, ValuesAreRead) {
   std::string out;

@@ -10,6 +10,7 @@
 #include "morph/options.h"
 #include "morph/pieces.h"
 #include "morph/plugin_set.h"
+#include "morph/tests/parse_args.h"
 #include "support/info_option.h"
 #include "tests/support/stdout_capture.h"
 #include "texelkit/deliver_ptr.h"
@@ -18,14 +19,6 @@ namespace morph {
 namespace {
 
 using testsupport::StdoutCapture;
-
-bool Parse(std::vector<const char*> args, Options* options, std::string* output) {
-  args.insert(args.begin(), "morph");
-  StdoutCapture capture;
-  const bool ok = ParseOptions(static_cast<int>(args.size()), args.data(), options);
-  *output = capture.Finish();
-  return ok;
-}
 
 TEST(MorphOptions, WhatGlancePassesIsRead) {
   Options o;

@@ -7,20 +7,13 @@
 
 #include "morph/option_table.h"
 #include "morph/options.h"
+#include "morph/tests/parse_args.h"
 #include "tests/support/stdout_capture.h"
 
 namespace morph {
 namespace {
 
 using testsupport::StdoutCapture;
-
-bool Parse(std::vector<const char*> args, Options* options, std::string* output) {
-  args.insert(args.begin(), "morph");
-  StdoutCapture capture;
-  const bool ok = ParseOptions(static_cast<int>(args.size()), args.data(), options);
-  *output = capture.Finish();
-  return ok;
-}
 
 // Each case is followed by what every run needs: -o o.rpz i.png.
 std::vector<const char*> WithOutputAndInput(std::vector<const char*> args) {
