@@ -157,7 +157,9 @@ int ConvertAndView(const Settings& settings, Platform& platform, const std::vect
   }
   removeTextures.Now();
   if (!outcome.succeeded) {
-    FileRemoval(platform, viewer.command.leftovers).Now();
+    // A viewer that ended by itself removed its own partial files; those it
+    // refused to replace belong to another run writing the same output.
+    if (outcome.signal != 0 || outcome.systemStatus != 0) platform.RemoveLeftovers(viewer.command);
     support::PutMessage(msg::kViewerFailed);
     PrintEnding(outcome);
     return 1;

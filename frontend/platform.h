@@ -24,7 +24,8 @@ struct ChildCommand {
   // hands over.
   std::string commandLine;
   // Names the child may leave behind when it is ended before it is done (the
-  // partial files of its outputs).
+  // partial files of its outputs). Another run's child may be writing the
+  // same names.
   std::vector<std::string> leftovers;
 };
 
@@ -83,9 +84,15 @@ class Platform {
 
   // Starts the child with the environment and current directory of the
   // running program, sharing its console, and waits until it has ended. The
-  // child's `leftovers` join the files removed on an interruption from
-  // before it starts.
+  // child's `leftovers` that are not there when it starts join the files
+  // removed on an interruption, each only while no live writer holds it.
   virtual ChildOutcome RunChild(const ChildCommand& command) = 0;
+
+  // Removes what the child `command` last ran left of its `leftovers` when
+  // it was ended from outside: only names that were not there when it
+  // started, and only files that no live process holds (a partial file is
+  // held by its writer), so another run's partial file stays.
+  virtual void RemoveLeftovers(const ChildCommand& command) = 0;
 };
 
 // The platform glance runs on.

@@ -16,6 +16,7 @@
 #include "frontend/interrupt_posix.h"
 #include "frontend/paths.h"
 #include "frontend/platform.h"
+#include "imageio/partial_cleanup.h"
 
 extern char** environ;
 
@@ -171,7 +172,8 @@ class PosixPlatform final : public Platform {
       // Started and recorded as one step to the signal handler; the child
       // starts with the signal mask from before.
       const interrupt::SignalsHeld held;
-      for (const std::string& leftover : command.leftovers) interrupt::Add(leftover);
+      NoteAbsentLeftovers(command);
+      for (const std::string& leftover : absentLeftovers_) interrupt::AddGuarded(leftover);
       posix_spawnattr_setsigmask(&attributes.value, &held.previous());
       posix_spawnattr_setflags(&attributes.value, POSIX_SPAWN_SETSIGMASK);
       error = searchPath ? posix_spawnp(&child, path.c_str(), nullptr, &attributes.value, argv.data(), environ)
@@ -179,6 +181,7 @@ class PosixPlatform final : public Platform {
       if (error == 0) interrupt::SetChild(child);
     }
     if (error != 0) {
+      for (const std::string& leftover : absentLeftovers_) interrupt::Drop(leftover);
       outcome.errorCode = error;
       return outcome;
     }
@@ -200,9 +203,38 @@ class PosixPlatform final : public Platform {
     }
     // A child ended by a signal, or one whose status is lost, has failed.
     outcome.succeeded = waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (waited == child && WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+    if (waited == child && WIFSIGNALED(status)) {
+      outcome.signal = WTERMSIG(status);
+    } else {
+      // It ended by itself and removed its own partial files.
+      for (const std::string& leftover : absentLeftovers_) interrupt::Drop(leftover);
+    }
     return outcome;
   }
+
+  void RemoveLeftovers(const ChildCommand& command) override {
+    if (&command != lastCommand_) return;
+    for (const std::string& leftover : absentLeftovers_) {
+      const interrupt::SignalsHeld held;
+      imageio::RemoveUnheldPartial(leftover.c_str());
+      interrupt::Drop(leftover);
+    }
+  }
+
+ private:
+  // Notes which of the child's leftovers are not there before it starts:
+  // only those can be its own.
+  void NoteAbsentLeftovers(const ChildCommand& command) {
+    lastCommand_ = &command;
+    absentLeftovers_.clear();
+    for (const std::string& leftover : command.leftovers) {
+      struct stat info {};
+      if (lstat(leftover.c_str(), &info) != 0 && errno == ENOENT) absentLeftovers_.push_back(leftover);
+    }
+  }
+
+  const ChildCommand* lastCommand_ = nullptr;
+  std::vector<std::string> absentLeftovers_;
 };
 
 }  // namespace

@@ -148,6 +148,13 @@ class WindowsPlatform final : public Platform {
     std::vector<char> line(command.commandLine.begin(), command.commandLine.end());
     line.push_back('\0');
 
+    // Only names that are not there yet can become the child's own.
+    lastCommand_ = &command;
+    absentLeftovers_.clear();
+    for (const std::string& leftover : command.leftovers) {
+      if (GetFileAttributesA(leftover.c_str()) == INVALID_FILE_ATTRIBUTES) absentLeftovers_.push_back(leftover);
+    }
+
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -169,6 +176,17 @@ class WindowsPlatform final : public Platform {
     if (known && (status & kSystemStatusBits) == kSystemStatusBits) outcome.systemStatus = status;
     return outcome;
   }
+
+  void RemoveLeftovers(const ChildCommand& command) override {
+    if (&command != lastCommand_) return;
+    // A writer holds its partial file open without sharing: DeleteFileA
+    // fails on one that a live process writes.
+    for (const std::string& leftover : absentLeftovers_) DeleteFileA(leftover.c_str());
+  }
+
+ private:
+  const ChildCommand* lastCommand_ = nullptr;
+  std::vector<std::string> absentLeftovers_;
 };
 
 }  // namespace

@@ -16,7 +16,13 @@
 
 #include <cstddef>
 #if !defined(_WIN32)
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace imageio {
@@ -46,6 +52,25 @@ class BlockInterrupts {
 bool AddLivePartial(const char* path);
 // Takes `path` off the list.
 void DropLivePartial(const char* path);
+
+// Removes the partial file at `path` when no live writer holds it: a regular
+// file whose lock can be had and that is still at that name. For a program
+// that started the writer and saw it end from outside (glance), whose
+// interrupt handler may call it too: only async-signal-safe calls. True when
+// it is gone.
+inline bool RemoveUnheldPartial(const char* path) {
+  const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  struct stat opened {};
+  struct stat named {};
+  bool removed = false;
+  if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      lstat(path, &named) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+    removed = unlink(path) == 0 || errno == ENOENT;
+  }
+  close(fd);
+  return removed;
+}
 #endif
 
 }  // namespace imageio

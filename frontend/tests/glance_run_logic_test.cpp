@@ -76,6 +76,9 @@ class ScriptedPlatform final : public glance::Platform {
     children.push_back(command);
     return children.size() <= outcomes.size() ? outcomes[children.size() - 1] : ChildOutcome{true, 0, true};
   }
+  void RemoveLeftovers(const ChildCommand& command) override {
+    for (const std::string& leftover : command.leftovers) RemoveFile(leftover);
+  }
 
  private:
   bool Claimed(const std::string& path, std::string* name) {
@@ -177,8 +180,9 @@ struct ChildFailure {
   std::vector<std::string> leftovers;  // removed besides the texture names
 };
 
-// A failed child's partial files are removed with the texture names; a line
-// tells a signal or a system status when one ended the child.
+// A failed converter's partial file is removed with the texture names, and
+// a viewer's partial files when it was ended from outside; a line tells a
+// signal or a system status when one ended the child.
 TEST(GlanceRunLogic, AFailedChildLeavesNothingAndSaysHowItEnded) {
   const ChildOutcome ok{true, 0, true};
   ChildOutcome signalled{true, 0, false};
@@ -193,6 +197,12 @@ TEST(GlanceRunLogic, AFailedChildLeavesNothingAndSaysHowItEnded) {
        {support::PartialPathFor(Name("7", "rpz"))}},
       {{ok, {false, 2, false}}, "\"morph.exe\" cannot run.\nErrorCode is 2.\n", {}},
       {{ok, ok, ok, signalled}, "\"loupe\" failed.\nIt was ended by signal 9.\n", {".out.bin~", ".out.png~"}},
+      {{ok, ok, ok, dllMissing},
+       "\"loupe\" failed.\nIt ended with system status 0xC0000135.\n",
+       {".out.bin~", ".out.png~"}},
+      // A viewer that ended by itself may have refused another run's partial
+      // files: they stay.
+      {{ok, ok, ok, {true, 0, false}}, "\"loupe\" failed.\n", {}},
   };
   for (const ChildFailure& c : cases) {
     ScriptedPlatform platform;
