@@ -13,13 +13,7 @@
 #include "imageio/output_file_platform.h"
 #include "support/format_string.h"
 
-namespace imageio {
-
-// Nothing to install: a handler could not remove a partial file that is open
-// without sharing (see partial_cleanup.h).
-void RemovePartialsOnInterrupt() {}
-
-namespace platform {
+namespace imageio::platform {
 namespace {
 
 std::string SystemError(DWORD code) { return "system error " + std::to_string(code); }
@@ -31,7 +25,7 @@ bool Exists(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_A
 Created CreatePartial(const std::string& partial) {
   Created created;
   const HANDLE file =
-      CreateFileA(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      CreateFileA(partial.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
     created.file = reinterpret_cast<FileHandle>(file);
     return created;
@@ -59,9 +53,15 @@ bool RemoveStalePartial(const std::string& partial, std::string* reason) {
   return false;
 }
 
-// Opened without sharing, the file is this writer's already; no interrupt
-// list to join.
-bool HoldPartial(FileHandle, const std::string&, std::string*) { return true; }
+// Opened without sharing, the file is this writer's already; it joins the
+// interrupt list.
+bool HoldPartial(FileHandle file, const std::string& partial, std::string* reason) {
+  if (AddLivePartial(partial.c_str(), file)) return true;
+  CloseHandle(reinterpret_cast<HANDLE>(file));
+  DeleteFileA(partial.c_str());
+  *reason = support::FormatString(msg::kTooManyFiles, kMaxLivePartials);
+  return false;
+}
 
 std::FILE* StreamOf(FileHandle file, int* lockFd, std::string* why) {
   *lockFd = -1;
@@ -84,15 +84,18 @@ std::string WriteFailure(int) { return "the data could not be written"; }
 
 std::string NotOpen() { return "the file is not open"; }
 
-void RemovePartial(const std::string& partial) { DeleteFileA(partial.c_str()); }
+void RemovePartial(const std::string& partial) {
+  DropLivePartial(partial.c_str());
+  DeleteFileA(partial.c_str());
+}
 
 void ReleaseLock(int*) {}
 
 bool Replace(const std::string& partial, const std::string& target, std::string* why) {
+  DropLivePartial(partial.c_str());  // the list's handle would stop the move
   if (MoveFileExA(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
   *why = SystemError(GetLastError());
   return false;
 }
 
-}  // namespace platform
-}  // namespace imageio
+}  // namespace imageio::platform

@@ -120,7 +120,14 @@ TEST(GlanceRun, AFailingViewerRemovesTheTemporaryFilesAndEndsWithStatus1) {
     std::vector<std::string> left = sandbox.TemporaryFilesLeft();
     std::sort(left.begin(), left.end());
     const std::vector<std::string> theirs = {".out.bin~", ".out.png~"};
-    EXPECT_EQ(left, killed ? std::vector<std::string>() : theirs) << statuses;
+    // On Windows a child ended with TerminateProcess has the status it was
+    // given (9 here), as if it had ended by itself.
+#ifdef _WIN32
+    const bool endedFromOutside = false;
+#else
+    const bool endedFromOutside = killed;
+#endif
+    EXPECT_EQ(left, endedFromOutside ? std::vector<std::string>() : theirs) << statuses;
     EXPECT_TRUE(fs::exists(sandbox.workDir() + glancetest::kSeparator + "out.bin"));
   }
 }
