@@ -2,6 +2,7 @@
 // forms of the Win32 calls, so paths stay in the system code page.
 #include <windows.h>
 
+#include <cctype>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -42,13 +43,14 @@ unsigned FirstTemporaryNumber() {
 }
 
 // True for a name GetTempFileNameA forms with `prefix` (three bytes at
-// most): upper-case hexadecimal digits without a leading zero, four at most.
+// most): hexadecimal digits (their case is the system's) without a leading
+// zero, four at most.
 bool IsTemporaryName(const char* name, const char* prefix) {
   const std::size_t prefixLength = std::strlen(prefix);
   if (std::strncmp(name, prefix, prefixLength) != 0) return false;
   const char* digits = name + prefixLength;
   std::size_t count = 0;
-  while ((digits[count] >= '0' && digits[count] <= '9') || (digits[count] >= 'A' && digits[count] <= 'F')) ++count;
+  while (std::isxdigit(static_cast<unsigned char>(digits[count]))) ++count;
   return count >= 1 && count <= 4 && digits[0] != '0' && lstrcmpiA(digits + count, ".tmp") == 0;
 }
 
