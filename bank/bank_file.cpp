@@ -20,6 +20,7 @@
 #include "bank/byte_source.h"
 #include "bank/messages.h"
 #include "bank/record.h"
+#include "support/file_kind.h"
 #include "support/format_string.h"
 
 namespace bank {
@@ -46,25 +47,8 @@ constexpr std::size_t kReadSlice = std::size_t{1} << 30;
 
 // Why a file of this kind is not read; null for a regular file.
 const char* KindReason(unsigned mode) {
-  switch (mode & S_IFMT) {
-    case S_IFREG:
-      return nullptr;
-    case S_IFDIR:
-      return msg::kIsFolder;
-    case S_IFCHR:
-#if defined(S_IFBLK)
-    case S_IFBLK:
-#endif
-      return msg::kIsDevice;
-    case S_IFIFO:
-      return msg::kIsPipe;
-#if defined(S_IFSOCK)
-    case S_IFSOCK:
-      return msg::kIsSocket;
-#endif
-    default:
-      return msg::kNotRegular;
-  }
+  return support::FileKindReason(mode,
+                                 {msg::kIsFolder, msg::kIsDevice, msg::kIsPipe, msg::kIsSocket, msg::kNotRegular});
 }
 
 // The size of the regular file behind `fd`; false with *reason set.

@@ -1,5 +1,6 @@
 // glance with the real morph and loupe where runs and files meet: two runs at
-// once in one folder, an output whose preview would land on an input, and
+// once in one folder (with their own outputs and with one output), an output
+// whose preview would land on an input, and
 // inputs given by absolute path. Each bank and preview is compared with the
 // one a lone run of the same command made.
 #include <gtest/gtest.h>
@@ -100,6 +101,31 @@ TEST_F(GlanceSafety, TwoRunsAtOnceInOneFolderKeepTheirOwnImages) {
     EXPECT_EQ(Wait(first), 0) << round;
     EXPECT_EQ(Wait(second), 0) << round;
     for (const char* file : {"A.bin", "A.png", "B.bin", "B.png"}) {
+      EXPECT_TRUE(Bytes(together / file) == Bytes(lone / file)) << file << " differs in round " << round;
+    }
+    EXPECT_EQ(LeftBehind(together), std::vector<std::string>{}) << round;
+  }
+}
+
+// Two runs with the same output in one folder: a viewer that finds the
+// other's partial file in use fails, and must leave it alone. At least one
+// run succeeds each round, the output and preview are whole (a lone run's
+// bytes) and nothing is left behind.
+TEST_F(GlanceSafety, TwoRunsWithOneOutputLeaveAWholeOutput) {
+  // A picture large enough that the two viewers write at the same time.
+  ASSERT_EQ(RunToEnd(inputs_, "draw_samples", {"--photo", "512", "photo.png"}), 0);
+  const std::vector<std::string> command = {"-f", "RGBA", "-s", "32", "-o", "same.bin", "../inputs/photo.png"};
+  const fs::path lone = Folder("lone");
+  ASSERT_EQ(RunToEnd(lone, "glance", command), 0);
+
+  for (int round = 0; round < 8; ++round) {
+    const fs::path together = Folder("same" + std::to_string(round));
+    const pid_t first = Start(together, "glance", command);
+    const pid_t second = Start(together, "glance", command);
+    const int firstStatus = Wait(first);
+    const int secondStatus = Wait(second);
+    EXPECT_TRUE(firstStatus == 0 || secondStatus == 0) << "both failed in round " << round;
+    for (const char* file : {"same.bin", "same.png"}) {
       EXPECT_TRUE(Bytes(together / file) == Bytes(lone / file)) << file << " differs in round " << round;
     }
     EXPECT_EQ(LeftBehind(together), std::vector<std::string>{}) << round;

@@ -67,21 +67,31 @@ bool OutputsSpareTheInputs(const Settings& settings, Platform& platform) {
 // and each created (empty) by this run, so that no other run or file shares
 // it; the converter later replaces it. A temporary name is claimed first to
 // pick a number; when its ".rpz" is taken, that claim is kept so the next
-// request skips the number. The temporary claims are removed before this
-// returns; on failure the texture claims are removed too.
+// request skips the number. The claims of the texture names go to `held`,
+// each recording its texture and the converter's partial file, and are
+// removed after the textures: a run that is killed leaves them for the next
+// run to remove. The other claims are removed before this returns; on
+// failure every claim and texture is removed. Claims that killed runs left
+// are removed first.
 NamesResult MakeTextureNames(Platform& platform, const std::string& directory, std::size_t count,
-                             std::vector<std::string>* textures) {
+                             std::vector<std::string>* textures, std::vector<std::string>* held) {
+  // Claims that killed runs left would hold their textures forever.
+  platform.RemoveStaleClaims(directory, kTemporaryPrefix);
   std::vector<std::string> claimed;  // the temporary names' files
   FileRemoval removeTextures(platform, *textures);
+  FileRemoval removeHeld(platform, *held);
   FileRemoval removeClaimed(platform, claimed);
   const auto giveUp = [&](NamesResult result) {
+    removeHeld.Now();
     removeClaimed.Now();
     removeTextures.Now();
     textures->clear();
+    held->clear();
     return result;
   };
   try {
     textures->reserve(count);
+    held->reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
       for (;;) {
         // Room first, so that a claimed name is always recorded.
@@ -95,13 +105,18 @@ NamesResult MakeTextureNames(Platform& platform, const std::string& directory, s
         const Claim claim = platform.ClaimFile(texture);
         if (claim == Claim::kFailed) return giveUp(NamesResult::kNoName);
         if (claim == Claim::kMade) {
+          held->push_back(std::move(claimed.back()));
+          claimed.pop_back();
           textures->push_back(std::move(texture));
+          platform.RecordOwned(held->back(), textures->back());
+          platform.RecordOwned(held->back(), support::PartialPathFor(textures->back()));
           break;
         }
       }
     }
     removeTextures.Keep();
-    return NamesResult::kMade;  // the temporary claims are removed on the way out
+    removeHeld.Keep();
+    return NamesResult::kMade;  // the other claims are removed on the way out
   } catch (const std::bad_alloc&) {
     return giveUp(NamesResult::kNoMemory);
   }
@@ -114,10 +129,10 @@ void PrintEnding(const ChildOutcome& outcome) {
 }
 
 // Every converter in file order, then the viewer. Answers the exit status;
-// the texture files go with `removeTextures` on every way out, and before
-// the viewer's end is reported.
+// the texture files go with `removeTextures`, and then their claims with
+// `removeHeld`, on every way out, and before the viewer's end is reported.
 int ConvertAndView(const Settings& settings, Platform& platform, const std::vector<std::string>& textures,
-                   FileRemoval& removeTextures) {
+                   FileRemoval& removeTextures, FileRemoval& removeHeld) {
   const std::string programDirectory = DirectoryOf(platform.ExecutablePath(), platform.DirectorySeparators());
   const std::string converterPath = programDirectory + kConverterName + platform.ExecutableSuffix();
 
@@ -156,8 +171,11 @@ int ConvertAndView(const Settings& settings, Platform& platform, const std::vect
     return 1;
   }
   removeTextures.Now();
+  removeHeld.Now();
   if (!outcome.succeeded) {
-    FileRemoval(platform, viewer.command.leftovers).Now();
+    // A viewer that ended by itself removed its own partial files; those it
+    // refused to replace belong to another run writing the same output.
+    if (outcome.signal != 0 || outcome.systemStatus != 0) platform.RemoveLeftovers(viewer.command);
     support::PutMessage(msg::kViewerFailed);
     PrintEnding(outcome);
     return 1;
@@ -182,7 +200,9 @@ int RunConversion(const Settings& settings, Platform& platform) {
   }
 
   std::vector<std::string> textures;
-  switch (MakeTextureNames(platform, directory, settings.inputs.size() + settings.backgrounds.size(), &textures)) {
+  std::vector<std::string> held;
+  switch (
+      MakeTextureNames(platform, directory, settings.inputs.size() + settings.backgrounds.size(), &textures, &held)) {
     case NamesResult::kMade:
       break;
     case NamesResult::kNoName:
@@ -194,10 +214,11 @@ int RunConversion(const Settings& settings, Platform& platform) {
   }
 
   // From here on every way out removes the files the run made, after any
-  // message about the failure.
+  // message about the failure: the textures first, then their claims.
+  FileRemoval removeHeld(platform, held);
   FileRemoval removeTextures(platform, textures);
   try {
-    return ConvertAndView(settings, platform, textures, removeTextures);
+    return ConvertAndView(settings, platform, textures, removeTextures, removeHeld);
   } catch (const std::bad_alloc&) {
     support::PutMessage(msg::kMemoryOverflow);
     return 1;

@@ -1,6 +1,7 @@
 // What an interruption leaves on POSIX systems: nothing the run made. On
 // SIGINT, SIGTERM, SIGHUP and SIGPIPE the handler passes the signal on to the
-// running child, waits for it, removes every file on the run's list and ends
+// running child, waits for it, removes every file on the run's list, and
+// every partial file on its guarded list that no live writer holds, and ends
 // glance by the same signal with its default action. The list and the child
 // are kept where the handler reaches them with async-signal-safe calls alone
 // (plain C strings, kill, waitpid, unlink).
@@ -36,6 +37,10 @@ class SignalsHeld {
 // the signals around making a file and adding it. Add may throw
 // std::bad_alloc; the list is then as it was.
 void Add(const std::string& path);
+// Adds a partial file a child may leave: removed only when no live writer
+// holds it (imageio::RemoveUnheldPartial), as another run may write it.
+void AddGuarded(const std::string& path);
+// Takes a file off either list.
 void Drop(const std::string& path);
 
 // The child that runs now (0: none). Set with the signals held.

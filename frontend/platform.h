@@ -24,7 +24,8 @@ struct ChildCommand {
   // hands over.
   std::string commandLine;
   // Names the child may leave behind when it is ended before it is done (the
-  // partial files of its outputs).
+  // partial files of its outputs). Another run's child may be writing the
+  // same names.
   std::vector<std::string> leftovers;
 };
 
@@ -60,12 +61,28 @@ class Platform {
   // ".tmp"; Windows: the system's own form). Number 0 lets the platform pick
   // the number; any other number is tried first and the numbers after it
   // while theirs are taken. False when no name can be claimed.
+  //
+  // The claim is held until RemoveFile removes it (POSIX: locked, in the
+  // children too; Windows: open without sharing). A claim file of glance's
+  // own whose holder has gone was left by a run that was killed: the request
+  // removes it, with the files recorded in it (RecordOwned), and takes its
+  // number. Other files of such names are never touched.
   virtual bool TemporaryName(const std::string& directory, const char* prefix, unsigned number, std::string* name) = 0;
+
+  // Removes every claim file of `prefix` in `directory` that was left by a
+  // run that was killed, with the files recorded in it (as TemporaryName
+  // does for the numbers it tries).
+  virtual void RemoveStaleClaims(const std::string& directory, const char* prefix) = 0;
+
+  // Records in the held claim `claim` a file of its folder that the run made
+  // under it, for a later run to remove should this one be killed.
+  virtual void RecordOwned(const std::string& claim, const std::string& owned) = 0;
 
   // Creates `path` as a new empty file, only when no file has that name.
   virtual Claim ClaimFile(const std::string& path) = 0;
 
-  // Removes a file; a missing file is not an error, and nothing is reported.
+  // Removes a file, and lets a claim of that name go; a missing file is not
+  // an error, and nothing is reported.
   virtual void RemoveFile(const std::string& path) = 0;
 
   // True when `a` and `b` name the same file: one file when both exist, the
@@ -83,9 +100,15 @@ class Platform {
 
   // Starts the child with the environment and current directory of the
   // running program, sharing its console, and waits until it has ended. The
-  // child's `leftovers` join the files removed on an interruption from
-  // before it starts.
+  // child's `leftovers` that are not there when it starts join the files
+  // removed on an interruption, each only while no live writer holds it.
   virtual ChildOutcome RunChild(const ChildCommand& command) = 0;
+
+  // Removes what the child `command` last ran left of its `leftovers` when
+  // it was ended from outside: only names that were not there when it
+  // started, and only files that no live process holds (a partial file is
+  // held by its writer), so another run's partial file stays.
+  virtual void RemoveLeftovers(const ChildCommand& command) = 0;
 };
 
 // The platform glance runs on.

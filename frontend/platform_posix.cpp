@@ -1,15 +1,20 @@
 // The platform services on POSIX systems (Linux: the program's own path comes
 // from /proc/self/exe).
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +22,7 @@
 #include "frontend/paths.h"
 #include "frontend/platform.h"
 #include "imageio/same_file.h"
+#include "imageio/partial_cleanup.h"
 
 extern char** environ;
 
@@ -26,16 +32,35 @@ namespace {
 // The numbers a temporary name can carry: 1 to FFFF, as four hexadecimal
 // digits at most.
 constexpr unsigned kHighestTemporaryNumber = 0xFFFF;
+// What begins every claim file, its NUL included: a file of a claim's name
+// without it is someone else's and stays.
+constexpr char kClaimMark[] = "glance claim";
+// A claim records a few names; a longer file is no claim.
+constexpr std::uint64_t kLongestClaimRecord = 64 * 1024;
+
+// `name` in `directory`.
+std::string TemporaryPath(const std::string& directory, const std::string& name) {
+  std::string path = directory;
+  if (path.empty() || path.back() != '/') path += '/';
+  return path + name;
+}
 
 std::string TemporaryPath(const std::string& directory, const char* prefix, unsigned number) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%X", number);
-  std::string path = directory;
-  if (path.empty() || path.back() != '/') path += '/';
-  path += prefix;
-  path += digits;
-  path += ".tmp";
-  return path;
+  return TemporaryPath(directory, std::string(prefix) + digits + ".tmp");
+}
+
+// True for a name TemporaryPath makes with `prefix`: upper-case hexadecimal
+// digits without a leading zero, four at most.
+bool IsTemporaryName(const char* name, const char* prefix) {
+  const std::size_t prefixLength = std::strlen(prefix);
+  if (std::strncmp(name, prefix, prefixLength) != 0) return false;
+  const char* digits = name + prefixLength;
+  std::size_t count = 0;
+  while (std::isdigit(static_cast<unsigned char>(digits[count])) || (digits[count] >= 'A' && digits[count] <= 'F'))
+    ++count;
+  return count >= 1 && count <= 4 && digits[0] != '0' && std::strcmp(digits + count, ".tmp") == 0;
 }
 
 // Where the search for a number no file uses begins; it varies from run to run.
@@ -43,6 +68,65 @@ unsigned FirstTemporaryNumber() {
   const auto ticks = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
   const auto mixed = static_cast<unsigned>(ticks ^ (ticks >> 16) ^ static_cast<unsigned long long>(getpid()));
   return mixed % kHighestTemporaryNumber + 1;
+}
+
+// True when `fd` is the file that `path` names now.
+bool IsFileAt(int fd, const std::string& path) {
+  struct stat opened {};
+  struct stat named {};
+  return fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+         opened.st_ino == named.st_ino;
+}
+
+// The names a claim file records (ClaimRecord), when `fd` holds one: a
+// claim's mark, then names of files in its own folder, each ended by a NUL.
+bool ReadClaimRecord(int fd, const std::string& claim, std::vector<std::string>* owned) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+      static_cast<std::uint64_t>(info.st_size) > kLongestClaimRecord) {
+    return false;
+  }
+  std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  const std::string mark(kClaimMark, sizeof kClaimMark);
+  if (bytes.compare(0, mark.size(), mark) != 0) return false;
+  const std::string folder = DirectoryOf(claim, "/");
+  for (std::size_t start = mark.size(); start < bytes.size();) {
+    const std::size_t end = bytes.find('\0', start);
+    if (end == std::string::npos) return false;
+    std::string name = bytes.substr(start, end - start);
+    // Only files beside the claim: a record is never a way to remove others.
+    if (folder.empty() || name.compare(0, folder.size(), folder) != 0 ||
+        name.find('/', folder.size()) != std::string::npos || name.size() == folder.size()) {
+      return false;
+    }
+    owned->push_back(std::move(name));
+    start = end + 1;
+  }
+  return true;
+}
+
+// Removes the claim file at `path` and the files it records when it is one
+// of glance's own and no one holds it any more: a run that was killed left
+// it. False when it is held, or not a claim.
+bool RemoveStaleClaim(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;  // gone meanwhile: the number may be free
+  bool removed = false;
+  std::vector<std::string> owned;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0 && IsFileAt(fd, path) && ReadClaimRecord(fd, path, &owned)) {
+    // The texture and its converter's partial file: no writer holds them
+    // once the claim is free, as the children held it too.
+    for (const std::string& file : owned) imageio::RemoveUnheldPartial(file.c_str());
+    removed = unlink(path.c_str()) == 0 || errno == ENOENT;
+  }
+  close(fd);
+  return removed;
 }
 
 bool IsExecutableFile(const std::string& path) {
@@ -83,7 +167,7 @@ class PosixPlatform final : public Platform {
     for (unsigned i = 0; i < kHighestTemporaryNumber; ++i) {
       const unsigned candidate = (first - 1 + i) % kHighestTemporaryNumber + 1;
       std::string path = TemporaryPath(directory, prefix, candidate);
-      switch (ClaimFile(path)) {
+      switch (ClaimTemporary(path)) {
         case Claim::kMade:
           *name = std::move(path);
           return true;
@@ -94,6 +178,17 @@ class PosixPlatform final : public Platform {
       }
     }
     return false;
+  }
+
+  void RemoveStaleClaims(const std::string& directory, const char* prefix) override {
+    DIR* const folder = opendir(directory.c_str());
+    if (folder == nullptr) return;
+    std::vector<std::string> candidates;
+    while (const dirent* entry = readdir(folder)) {
+      if (IsTemporaryName(entry->d_name, prefix)) candidates.push_back(TemporaryPath(directory, entry->d_name));
+    }
+    closedir(folder);
+    for (const std::string& candidate : candidates) RemoveStaleClaim(candidate);
   }
 
   Claim ClaimFile(const std::string& path) override {
@@ -115,6 +210,24 @@ class PosixPlatform final : public Platform {
     const interrupt::SignalsHeld held;
     unlink(path.c_str());
     interrupt::Drop(path);
+    // A claim is let go once its name is gone, so no one takes it over.
+    for (auto claim = claims_.begin(); claim != claims_.end(); ++claim) {
+      if (claim->path != path) continue;
+      close(claim->fd);
+      claims_.erase(claim);
+      break;
+    }
+  }
+
+  void RecordOwned(const std::string& claim, const std::string& owned) override {
+    for (const HeldClaim& held : claims_) {
+      if (held.path != claim) continue;
+      // The NUL ends the name. A record that cannot be written only means a
+      // later run cannot remove the file should this one be killed.
+      const ssize_t written = write(held.fd, owned.c_str(), owned.size() + 1);
+      static_cast<void>(written);
+      return;
+    }
   }
 
   bool SameFile(const std::string& a, const std::string& b) override { return imageio::SameFile(a, b); }
@@ -166,7 +279,8 @@ class PosixPlatform final : public Platform {
       // Started and recorded as one step to the signal handler; the child
       // starts with the signal mask from before.
       const interrupt::SignalsHeld held;
-      for (const std::string& leftover : command.leftovers) interrupt::Add(leftover);
+      NoteAbsentLeftovers(command);
+      for (const std::string& leftover : absentLeftovers_) interrupt::AddGuarded(leftover);
       posix_spawnattr_setsigmask(&attributes.value, &held.previous());
       posix_spawnattr_setflags(&attributes.value, POSIX_SPAWN_SETSIGMASK);
       error = searchPath ? posix_spawnp(&child, path.c_str(), nullptr, &attributes.value, argv.data(), environ)
@@ -174,6 +288,7 @@ class PosixPlatform final : public Platform {
       if (error == 0) interrupt::SetChild(child);
     }
     if (error != 0) {
+      for (const std::string& leftover : absentLeftovers_) interrupt::Drop(leftover);
       outcome.errorCode = error;
       return outcome;
     }
@@ -195,9 +310,79 @@ class PosixPlatform final : public Platform {
     }
     // A child ended by a signal, or one whose status is lost, has failed.
     outcome.succeeded = waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (waited == child && WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+    if (waited == child && WIFSIGNALED(status)) {
+      outcome.signal = WTERMSIG(status);
+    } else {
+      // It ended by itself and removed its own partial files.
+      for (const std::string& leftover : absentLeftovers_) interrupt::Drop(leftover);
+    }
     return outcome;
   }
+
+  void RemoveLeftovers(const ChildCommand& command) override {
+    if (&command != lastCommand_) return;
+    for (const std::string& leftover : absentLeftovers_) {
+      const interrupt::SignalsHeld held;
+      imageio::RemoveUnheldPartial(leftover.c_str());
+      interrupt::Drop(leftover);
+    }
+  }
+
+ private:
+  // A claim file this run holds: its lock says the claim is alive.
+  struct HeldClaim {
+    std::string path;
+    int fd;
+  };
+
+  // Creates the claim file `path` and holds it, or takes the name over from
+  // a run that was killed (RemoveStaleClaim). The file stays open, and
+  // locked, in the children too (no O_CLOEXEC): a converter that outlives a
+  // killed glance keeps the claim alive until it ends.
+  Claim ClaimTemporary(const std::string& path) {
+    const interrupt::SignalsHeld held;
+    if (claims_.size() == claims_.capacity()) claims_.reserve(claims_.capacity() * 2 + 4);
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    int error = errno;
+    if (fd < 0 && error == EEXIST && RemoveStaleClaim(path)) {
+      fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+      error = errno;
+    }
+    if (fd < 0) return error == EEXIST ? Claim::kTaken : Claim::kFailed;
+    // Another request may be looking at the new file for a moment: it takes
+    // over only a file with the mark, which is written once the lock is had.
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    if (write(fd, kClaimMark, sizeof kClaimMark) != static_cast<ssize_t>(sizeof kClaimMark)) {
+      unlink(path.c_str());
+      close(fd);
+      return Claim::kFailed;
+    }
+    try {
+      interrupt::Add(path);
+    } catch (...) {
+      unlink(path.c_str());
+      close(fd);
+      throw;
+    }
+    claims_.push_back({path, fd});
+    return Claim::kMade;
+  }
+
+  // Notes which of the child's leftovers are not there before it starts:
+  // only those can be its own.
+  void NoteAbsentLeftovers(const ChildCommand& command) {
+    lastCommand_ = &command;
+    absentLeftovers_.clear();
+    for (const std::string& leftover : command.leftovers) {
+      struct stat info {};
+      if (lstat(leftover.c_str(), &info) != 0 && errno == ENOENT) absentLeftovers_.push_back(leftover);
+    }
+  }
+
+  std::vector<HeldClaim> claims_;
+  const ChildCommand* lastCommand_ = nullptr;
+  std::vector<std::string> absentLeftovers_;
 };
 
 }  // namespace

@@ -2,10 +2,14 @@
 // forms of the Win32 calls, so paths stay in the system code page.
 #include <windows.h>
 
+#include <cctype>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "frontend/interrupt_windows.h"
+#include "frontend/paths.h"
 #include "frontend/platform.h"
 #include "imageio/same_file.h"
 
@@ -27,8 +31,85 @@ constexpr unsigned kHighestTemporaryNumber = 0xFFFF;
 // DLL that cannot be loaded), not a program's.
 constexpr DWORD kSystemStatusBits = 0xC0000000;
 
+// What begins every claim file, its NUL included: a file of a claim's name
+// without it is someone else's and stays.
+constexpr char kClaimMark[] = "glance claim";
+// A claim records a few names; a longer file is no claim.
+constexpr LONGLONG kLongestClaimRecord = 64 * 1024;
+
+// Where the search for a free number begins; it varies from run to run.
+unsigned FirstTemporaryNumber() {
+  const auto mixed = static_cast<unsigned>(GetTickCount64() ^ (GetTickCount64() >> 16) ^ GetCurrentProcessId());
+  return mixed % kHighestTemporaryNumber + 1;
+}
+
+// True for a name GetTempFileNameA forms with `prefix` (three bytes at
+// most): hexadecimal digits (their case is the system's) without a leading
+// zero, four at most.
+bool IsTemporaryName(const char* name, const char* prefix) {
+  const std::size_t prefixLength = std::strlen(prefix);
+  if (std::strncmp(name, prefix, prefixLength) != 0) return false;
+  const char* digits = name + prefixLength;
+  std::size_t count = 0;
+  while (std::isxdigit(static_cast<unsigned char>(digits[count]))) ++count;
+  return count >= 1 && count <= 4 && digits[0] != '0' && lstrcmpiA(digits + count, ".tmp") == 0;
+}
+
+// The names a claim file records, when `file` holds one: a claim's mark,
+// then names of files in its own folder, each ended by a NUL.
+bool ReadClaimRecord(HANDLE file, const std::string& claim, std::vector<std::string>* owned) {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file, &size) || size.QuadPart < 0 || size.QuadPart > kLongestClaimRecord) return false;
+  std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+  DWORD got = 0;
+  if (!bytes.empty() &&
+      (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) || got != bytes.size())) {
+    return false;
+  }
+  const std::string mark(kClaimMark, sizeof kClaimMark);
+  if (bytes.compare(0, mark.size(), mark) != 0) return false;
+  const std::string folder = DirectoryOf(claim, "\\");
+  for (std::size_t start = mark.size(); start < bytes.size();) {
+    const std::size_t end = bytes.find('\0', start);
+    if (end == std::string::npos) return false;
+    std::string name = bytes.substr(start, end - start);
+    // Only files beside the claim: a record is never a way to remove others.
+    if (folder.empty() || name.size() <= folder.size() || name.compare(0, folder.size(), folder) != 0 ||
+        name.find_first_of("\\/:", folder.size()) != std::string::npos) {
+      return false;
+    }
+    owned->push_back(std::move(name));
+    start = end + 1;
+  }
+  return true;
+}
+
+// Removes the claim file at `path` and the files it records when it is one
+// of glance's own and no one holds it any more: a run that was killed left
+// it. Opening it without sharing fails while its run holds it. False when it
+// is held, or not a claim.
+bool RemoveStaleClaim(const std::string& path) {
+  const HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  std::vector<std::string> owned;
+  bool removed = false;
+  if (ReadClaimRecord(file, path, &owned)) {
+    // A partial file that a converter still writes is open without
+    // sharing, and stays.
+    for (const std::string& name : owned) DeleteFileA(name.c_str());
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    removed = SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+  }
+  CloseHandle(file);
+  return removed;
+}
+
 class WindowsPlatform final : public Platform {
  public:
+  WindowsPlatform() { interrupt::Install(); }
+
   bool CurrentDirectory(std::string* directory) override {
     char buffer[kPathBufferBytes];
     const DWORD length = GetCurrentDirectoryA(kPathBufferBytes, buffer);
@@ -42,18 +123,13 @@ class WindowsPlatform final : public Platform {
   bool TemporaryName(const std::string& directory, const char* prefix, unsigned number, std::string* name) override {
     if (directory.size() + kTemporaryNameBytes > MAX_PATH) return false;
     char buffer[MAX_PATH];
-    if (number == 0) {
-      // The system picks a free number and creates the empty file.
-      if (GetTempFileNameA(directory.c_str(), prefix, 0, buffer) == 0) return false;
-      *name = buffer;
-      return true;
-    }
-    // Any other number only forms the name: claim it, or the next free one.
-    const unsigned first = (number - 1) % kHighestTemporaryNumber + 1;
+    // Number 0 starts from a varying number; the others from their own. With
+    // a number GetTempFileNameA only forms the name, in the system's form.
+    const unsigned first = number == 0 ? FirstTemporaryNumber() : (number - 1) % kHighestTemporaryNumber + 1;
     for (unsigned i = 0; i < kHighestTemporaryNumber; ++i) {
       const unsigned candidate = (first - 1 + i) % kHighestTemporaryNumber + 1;
       if (GetTempFileNameA(directory.c_str(), prefix, candidate, buffer) == 0) return false;
-      switch (ClaimFile(buffer)) {
+      switch (ClaimTemporary(buffer)) {
         case Claim::kMade:
           *name = buffer;
           return true;
@@ -66,24 +142,58 @@ class WindowsPlatform final : public Platform {
     return false;
   }
 
-  Claim ClaimFile(const std::string& path) override {
-    if (path.size() >= MAX_PATH) return Claim::kFailed;
-    const HANDLE file =
-        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      CloseHandle(file);
-      return Claim::kMade;
-    }
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return Claim::kTaken;
-    // A directory of that name, or a file that is being deleted, refuses
-    // access: the name is taken all the same.
-    if (error == ERROR_ACCESS_DENIED && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
-      return Claim::kTaken;
-    return Claim::kFailed;
+  void RemoveStaleClaims(const std::string& directory, const char* prefix) override {
+    std::string folder = directory;
+    if (folder.empty() || folder.back() != '\\') folder += '\\';
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = FindFirstFileA((folder + prefix + "*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    std::vector<std::string> candidates;
+    do {
+      if (IsTemporaryName(found.cFileName, prefix)) candidates.push_back(folder + found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    for (const std::string& candidate : candidates) RemoveStaleClaim(candidate);
   }
 
-  void RemoveFile(const std::string& path) override { DeleteFileA(path.c_str()); }
+  void RecordOwned(const std::string& claim, const std::string& owned) override {
+    for (const HeldClaim& held : claims_) {
+      if (held.path != claim) continue;
+      // The NUL ends the name. A record that cannot be written only means a
+      // later run cannot remove the file should this one be killed.
+      DWORD written = 0;
+      WriteFile(held.file, owned.c_str(), static_cast<DWORD>(owned.size() + 1), &written, nullptr);
+      return;
+    }
+  }
+
+  Claim ClaimFile(const std::string& path) override {
+    const interrupt::ListHeld listHeld;
+    HANDLE file = nullptr;
+    const Claim claim = CreateNew(path, &file);
+    if (claim != Claim::kMade) return claim;
+    CloseHandle(file);
+    try {
+      interrupt::Add(path);
+    } catch (...) {
+      DeleteFileA(path.c_str());
+      throw;
+    }
+    return Claim::kMade;
+  }
+
+  void RemoveFile(const std::string& path) override {
+    const interrupt::ListHeld listHeld;
+    interrupt::Drop(path);
+    // A held claim is closed first: open without sharing, it cannot go.
+    for (auto claim = claims_.begin(); claim != claims_.end(); ++claim) {
+      if (claim->path != path) continue;
+      CloseHandle(claim->file);
+      claims_.erase(claim);
+      break;
+    }
+    DeleteFileA(path.c_str());
+  }
 
   bool SameFile(const std::string& a, const std::string& b) override { return imageio::SameFile(a, b); }
 
@@ -113,13 +223,26 @@ class WindowsPlatform final : public Platform {
     std::vector<char> line(command.commandLine.begin(), command.commandLine.end());
     line.push_back('\0');
 
+    // Only names that are not there yet can become the child's own.
+    lastCommand_ = &command;
+    absentLeftovers_.clear();
+    for (const std::string& leftover : command.leftovers) {
+      if (GetFileAttributesA(leftover.c_str()) == INVALID_FILE_ATTRIBUTES) absentLeftovers_.push_back(leftover);
+    }
+
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     ChildOutcome outcome;
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-      outcome.errorCode = static_cast<int>(GetLastError());
-      return outcome;
+    {
+      // Started and recorded as one step to the interrupt handler.
+      const interrupt::ListHeld listHeld;
+      if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        outcome.errorCode = static_cast<int>(GetLastError());
+        return outcome;
+      }
+      interrupt::SetChild(process.hProcess);
+      for (const std::string& leftover : absentLeftovers_) interrupt::Add(leftover);
     }
     outcome.started = true;
     CloseHandle(process.hThread);
@@ -129,11 +252,84 @@ class WindowsPlatform final : public Platform {
     DWORD status = 1;
     const bool ended = WaitForSingleObject(process.hProcess, INFINITE) == WAIT_OBJECT_0;
     const bool known = ended && GetExitCodeProcess(process.hProcess, &status) != 0;
-    CloseHandle(process.hProcess);
+    {
+      const interrupt::ListHeld listHeld;
+      interrupt::SetChild(nullptr);
+      CloseHandle(process.hProcess);
+      // A child that ended by itself removed its own partial files.
+      if (!(known && (status & kSystemStatusBits) == kSystemStatusBits)) {
+        for (const std::string& leftover : absentLeftovers_) interrupt::Drop(leftover);
+      }
+    }
     outcome.succeeded = known && status == 0;
     if (known && (status & kSystemStatusBits) == kSystemStatusBits) outcome.systemStatus = status;
     return outcome;
   }
+
+  void RemoveLeftovers(const ChildCommand& command) override {
+    if (&command != lastCommand_) return;
+    // A writer holds its partial file open without sharing: DeleteFileA
+    // fails on one that a live process writes.
+    for (const std::string& leftover : absentLeftovers_) {
+      const interrupt::ListHeld listHeld;
+      DeleteFileA(leftover.c_str());
+      interrupt::Drop(leftover);
+    }
+  }
+
+ private:
+  // A claim file this run holds open without sharing: while it is open, no
+  // other run takes it over.
+  struct HeldClaim {
+    std::string path;
+    HANDLE file;
+  };
+
+  // Creates `path` as a new file, open for reading and writing without
+  // sharing.
+  static Claim CreateNew(const std::string& path, HANDLE* file) {
+    if (path.size() >= MAX_PATH) return Claim::kFailed;
+    *file =
+        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (*file != INVALID_HANDLE_VALUE) return Claim::kMade;
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return Claim::kTaken;
+    // A directory of that name, or a file that is being deleted, refuses
+    // access: the name is taken all the same.
+    if (error == ERROR_ACCESS_DENIED && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+      return Claim::kTaken;
+    return Claim::kFailed;
+  }
+
+  // Creates the claim file `path` and holds it, or takes the name over from
+  // a run that was killed (RemoveStaleClaim).
+  Claim ClaimTemporary(const std::string& path) {
+    const interrupt::ListHeld listHeld;
+    if (claims_.size() == claims_.capacity()) claims_.reserve(claims_.capacity() * 2 + 4);
+    HANDLE file = nullptr;
+    Claim claim = CreateNew(path, &file);
+    if (claim == Claim::kTaken && RemoveStaleClaim(path)) claim = CreateNew(path, &file);
+    if (claim != Claim::kMade) return claim;
+    DWORD written = 0;
+    if (!WriteFile(file, kClaimMark, sizeof kClaimMark, &written, nullptr) || written != sizeof kClaimMark) {
+      CloseHandle(file);
+      DeleteFileA(path.c_str());
+      return Claim::kFailed;
+    }
+    try {
+      interrupt::Add(path, file);
+    } catch (...) {
+      CloseHandle(file);
+      DeleteFileA(path.c_str());
+      throw;
+    }
+    claims_.push_back({path, file});
+    return Claim::kMade;
+  }
+
+  std::vector<HeldClaim> claims_;
+  const ChildCommand* lastCommand_ = nullptr;
+  std::vector<std::string> absentLeftovers_;
 };
 
 }  // namespace

@@ -55,14 +55,8 @@ void ReleaseHold(FileHandle* hold);
 // `hold` on Windows, so the file is never let go before); false with *why set.
 bool Replace(const std::string& partial, const std::string& target, FileHandle hold, std::string* why);
 
-// Signals that would remove the partial files are held back while one is
-// created, listed or renamed (POSIX); nothing to hold back elsewhere.
-#if defined(_WIN32)
-struct HoldInterrupts {
-  HoldInterrupts() {}  // user-provided: a held value that is never read is no unused variable
-};
-#else
+// Signals (POSIX) or the console control handler (Windows) that would remove
+// the partial files are held back while one is created, listed or renamed.
 using HoldInterrupts = BlockInterrupts;
-#endif
 
 }  // namespace imageio::platform

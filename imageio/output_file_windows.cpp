@@ -17,13 +17,7 @@
 #include "imageio/output_file_platform.h"
 #include "support/format_string.h"
 
-namespace imageio {
-
-// Nothing to install: a handler could not remove a partial file that is open
-// without sharing (see partial_cleanup.h).
-void RemovePartialsOnInterrupt() {}
-
-namespace platform {
+namespace imageio::platform {
 namespace {
 
 std::string SystemError(DWORD code) { return "system error " + std::to_string(code); }
@@ -63,9 +57,15 @@ bool RemoveStalePartial(const std::string& partial, std::string* reason) {
   return false;
 }
 
-// Opened without sharing, the file is this writer's already; no interrupt
-// list to join.
-bool HoldPartial(FileHandle, const std::string&, std::string*) { return true; }
+// Opened without sharing, the file is this writer's already; it joins the
+// interrupt list.
+bool HoldPartial(FileHandle file, const std::string& partial, std::string* reason) {
+  if (AddLivePartial(partial.c_str(), file)) return true;
+  CloseHandle(reinterpret_cast<HANDLE>(file));
+  DeleteFileA(partial.c_str());
+  *reason = support::FormatString(msg::kTooManyFiles, kMaxLivePartials);
+  return false;
+}
 
 std::FILE* StreamOf(FileHandle file, FileHandle* hold, std::string* why) {
   *hold = kNoFile;
@@ -97,6 +97,7 @@ std::string WriteFailure(int) { return "the data could not be written"; }
 std::string NotOpen() { return "the file is not open"; }
 
 void RemovePartial(const std::string& partial, FileHandle hold) {
+  DropLivePartial(partial.c_str());
   if (hold == kNoFile) {
     DeleteFileA(partial.c_str());
     return;
@@ -114,6 +115,9 @@ void ReleaseHold(FileHandle* hold) {
 }
 
 bool Replace(const std::string& partial, const std::string& target, FileHandle hold, std::string* why) {
+  // Once renamed, the list's handle would reach the target: the interrupt
+  // handler must no longer remove it.
+  DropLivePartial(partial.c_str());
   if (hold == kNoFile) {
     if (MoveFileExA(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
     *why = SystemError(GetLastError());
@@ -140,5 +144,4 @@ bool Replace(const std::string& partial, const std::string& target, FileHandle h
   return false;
 }
 
-}  // namespace platform
-}  // namespace imageio
+}  // namespace imageio::platform

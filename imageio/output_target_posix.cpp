@@ -6,6 +6,7 @@
 
 #include "imageio/messages.h"
 #include "imageio/output_target.h"
+#include "support/file_kind.h"
 #include "support/format_string.h"
 #include "support/output_names.h"
 
@@ -17,12 +18,8 @@ constexpr unsigned kMaxLinks = 40;
 
 // Why a file of this kind is not replaced; null for a regular file.
 const char* KindReason(mode_t mode) {
-  if (S_ISREG(mode)) return nullptr;
-  if (S_ISDIR(mode)) return msg::kIsFolder;
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return msg::kIsDevice;
-  if (S_ISFIFO(mode)) return msg::kIsPipe;
-  if (S_ISSOCK(mode)) return msg::kIsSocket;
-  return msg::kNotRegular;
+  return support::FileKindReason(mode,
+                                 {msg::kIsFolder, msg::kIsDevice, msg::kIsPipe, msg::kIsSocket, msg::kNotRegular});
 }
 
 bool FitsLimits(const std::string& path, std::string* reason) {

@@ -9,14 +9,24 @@
 // A program killed outright (SIGKILL) leaves its partial files under names
 // that glance and the next run know (support::PartialPathFor).
 //
-// On Windows nothing is installed: a partial file is held open without
-// sharing, so no handler could remove it; glance and the next run remove it
-// once its writer has gone.
+// On Windows a console control handler does the same for Ctrl-C, Ctrl-Break
+// and the console window's closing (partial_cleanup_windows.cpp). A program
+// ended outright leaves its partial files, which glance and the next run
+// remove once their writer has gone.
 #pragma once
 
 #include <cstddef>
-#if !defined(_WIN32)
+#include <cstdint>
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace imageio {
@@ -25,7 +35,28 @@ namespace imageio {
 // started (nohup, a background job) stays ignored.
 void RemovePartialsOnInterrupt();
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+// The list of live partial files, for OutputFile: each held through a
+// handle of the list's own until it is dropped, which must come before the
+// file is renamed or removed. Changes are made only while a BlockInterrupts
+// lives, so the handler (on a thread of its own) never sees a half-written
+// entry.
+inline constexpr std::size_t kMaxLivePartials = 8;
+
+class BlockInterrupts {
+ public:
+  BlockInterrupts();
+  ~BlockInterrupts();
+  BlockInterrupts(const BlockInterrupts&) = delete;
+  BlockInterrupts& operator=(const BlockInterrupts&) = delete;
+};
+
+// Adds `path`, open as the HANDLE `file` (with delete access), to the list;
+// false when the list is full, the path too long or the handle cannot be had.
+bool AddLivePartial(const char* path, std::intptr_t file);
+// Takes `path` off the list and closes the list's handle of it.
+void DropLivePartial(const char* path);
+#else
 // The list of live partial files, for OutputFile. Changes are made only
 // while a BlockInterrupts lives, so the handler never sees a half-written
 // entry and no file is created or renamed without the list knowing.
@@ -46,6 +77,25 @@ class BlockInterrupts {
 bool AddLivePartial(const char* path);
 // Takes `path` off the list.
 void DropLivePartial(const char* path);
+
+// Removes the partial file at `path` when no live writer holds it: a regular
+// file whose lock can be had and that is still at that name. For a program
+// that started the writer and saw it end from outside (glance), whose
+// interrupt handler may call it too: only async-signal-safe calls. True when
+// it is gone.
+inline bool RemoveUnheldPartial(const char* path) {
+  const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  struct stat opened {};
+  struct stat named {};
+  bool removed = false;
+  if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      lstat(path, &named) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+    removed = unlink(path) == 0 || errno == ENOENT;
+  }
+  close(fd);
+  return removed;
+}
 #endif
 
 }  // namespace imageio

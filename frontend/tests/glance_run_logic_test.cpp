@@ -40,6 +40,7 @@ class ScriptedPlatform final : public glance::Platform {
   // Outcomes of the successive children (default: success).
   std::vector<ChildOutcome> outcomes;
   std::vector<std::string> removed;
+  std::vector<std::pair<std::string, std::string>> records;  // claim, owned file
   std::vector<ChildCommand> children;
 
   bool CurrentDirectory(std::string* directory) override {
@@ -64,6 +65,8 @@ class ScriptedPlatform final : public glance::Platform {
     if (path == failingClaim) return Claim::kFailed;
     return existing.insert(path).second ? Claim::kMade : Claim::kTaken;
   }
+  void RemoveStaleClaims(const std::string&, const char*) override {}
+  void RecordOwned(const std::string& claim, const std::string& owned) override { records.emplace_back(claim, owned); }
   void RemoveFile(const std::string& path) override {
     removed.push_back(path);
     existing.erase(path);
@@ -75,6 +78,9 @@ class ScriptedPlatform final : public glance::Platform {
   ChildOutcome RunChild(const ChildCommand& command) override {
     children.push_back(command);
     return children.size() <= outcomes.size() ? outcomes[children.size() - 1] : ChildOutcome{true, 0, true};
+  }
+  void RemoveLeftovers(const ChildCommand& command) override {
+    for (const std::string& leftover : command.leftovers) RemoveFile(leftover);
   }
 
  private:
@@ -101,8 +107,9 @@ int RunCaptured(ScriptedPlatform* platform, std::string* output) {
 
 // Every name is claimed: a number whose ".tmp" or ".rpz" is taken is
 // skipped (the picked 2 has a stranger's kzt2.rpz, so 2 is picked again as
-// 7F3; file 2 steps past the held kzt2.tmp). The ".tmp" claims go once the
-// names are made, the ".rpz" claims at the end; kzt2.rpz is never touched.
+// 7F3; file 2 steps past the held kzt2.tmp). The skipped ".tmp" claim goes
+// once the names are made; the ".rpz" claims at the end, and then the
+// ".tmp" claims that record them; kzt2.rpz is never touched.
 TEST(GlanceRunLogic, EveryNameIsClaimedAndTakenNumbersAreSkipped) {
   ScriptedPlatform platform;
   platform.picks = {"2", "7F3"};
@@ -122,8 +129,15 @@ TEST(GlanceRunLogic, EveryNameIsClaimedAndTakenNumbersAreSkipped) {
   EXPECT_EQ(platform.children[3].program, "loupe");
   EXPECT_TRUE(platform.children[3].search);
   EXPECT_EQ(platform.children[3].arguments, (std::vector<std::string>{"-o", "out.bin", names[0], names[1], names[2]}));
-  EXPECT_EQ(platform.removed, (std::vector<std::string>{Name("2", "tmp"), Name("7F3", "tmp"), Name("1", "tmp"),
-                                                        Name("3", "tmp"), names[0], names[1], names[2]}));
+  EXPECT_EQ(platform.removed, (std::vector<std::string>{Name("2", "tmp"), names[0], names[1], names[2],
+                                                        Name("7F3", "tmp"), Name("1", "tmp"), Name("3", "tmp")}));
+  // Each kept claim records its texture and the converter's partial file.
+  std::vector<std::pair<std::string, std::string>> records;
+  for (const char* number : {"7F3", "1", "3"}) {
+    records.emplace_back(Name(number, "tmp"), Name(number, "rpz"));
+    records.emplace_back(Name(number, "tmp"), support::PartialPathFor(Name(number, "rpz")));
+  }
+  EXPECT_EQ(platform.records, records);
   EXPECT_EQ(platform.existing, std::set<std::string>{Name("2", "rpz")});
   EXPECT_NE(output.find("\"C:\\tools\\\x95\x5C\\morph.exe\" -f RGBA -s 16 -o \"C:\\work\\kzt7F3.rpz\" \"a.bmp\"\n"),
             std::string::npos);
@@ -177,8 +191,9 @@ struct ChildFailure {
   std::vector<std::string> leftovers;  // removed besides the texture names
 };
 
-// A failed child's partial files are removed with the texture names; a line
-// tells a signal or a system status when one ended the child.
+// A failed converter's partial file is removed with the texture names, and
+// a viewer's partial files when it was ended from outside; a line tells a
+// signal or a system status when one ended the child.
 TEST(GlanceRunLogic, AFailedChildLeavesNothingAndSaysHowItEnded) {
   const ChildOutcome ok{true, 0, true};
   ChildOutcome signalled{true, 0, false};
@@ -193,6 +208,12 @@ TEST(GlanceRunLogic, AFailedChildLeavesNothingAndSaysHowItEnded) {
        {support::PartialPathFor(Name("7", "rpz"))}},
       {{ok, {false, 2, false}}, "\"morph.exe\" cannot run.\nErrorCode is 2.\n", {}},
       {{ok, ok, ok, signalled}, "\"loupe\" failed.\nIt was ended by signal 9.\n", {".out.bin~", ".out.png~"}},
+      {{ok, ok, ok, dllMissing},
+       "\"loupe\" failed.\nIt ended with system status 0xC0000135.\n",
+       {".out.bin~", ".out.png~"}},
+      // A viewer that ended by itself may have refused another run's partial
+      // files: they stay.
+      {{ok, ok, ok, {true, 0, false}}, "\"loupe\" failed.\n", {}},
   };
   for (const ChildFailure& c : cases) {
     ScriptedPlatform platform;
@@ -202,13 +223,15 @@ TEST(GlanceRunLogic, AFailedChildLeavesNothingAndSaysHowItEnded) {
     EXPECT_EQ(RunCaptured(&platform, &output), 1);
     ASSERT_GE(output.size(), std::string(c.lines).size());
     EXPECT_EQ(output.substr(output.size() - std::string(c.lines).size()), c.lines) << output;
-    std::vector<std::string> removed = {Name("7", "tmp"), Name("1", "tmp"), Name("2", "tmp")};
+    std::vector<std::string> removed;
     const std::vector<std::string> textures = {Name("7", "rpz"), Name("1", "rpz"), Name("2", "rpz")};
+    const std::vector<std::string> claims = {Name("7", "tmp"), Name("1", "tmp"), Name("2", "tmp")};
     const bool viewer = c.outcomes.size() == 4;
-    // The converter's partial file goes before the texture names; the
-    // viewer's after them, as the texture names go before "failed.".
+    // The converter's partial file goes before the texture names and their
+    // claims; the viewer's after them, as those go before "failed.".
     if (!viewer) removed.insert(removed.end(), c.leftovers.begin(), c.leftovers.end());
     removed.insert(removed.end(), textures.begin(), textures.end());
+    removed.insert(removed.end(), claims.begin(), claims.end());
     if (viewer) removed.insert(removed.end(), c.leftovers.begin(), c.leftovers.end());
     EXPECT_EQ(platform.removed, removed) << c.lines;
     EXPECT_TRUE(platform.existing.empty());

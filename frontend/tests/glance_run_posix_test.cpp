@@ -4,6 +4,7 @@
 // outputs that are inputs under another name, and signals.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -250,6 +251,47 @@ TEST(GlanceRun, AnInterruptedRunLeavesNothingAndEndsByTheSignal) {
     EXPECT_EQ(result.status, -1);
     EXPECT_EQ(sandbox.TemporaryFilesLeft(), std::vector<std::string>{}) << c.waiting << " " << c.signal;
   }
+}
+
+// Waits until process `pid`, which is not glance's test's child, has gone.
+bool Gone(pid_t pid) {
+  for (int tries = 0; tries < 500; ++tries) {
+    if (kill(pid, 0) != 0 && errno == ESRCH) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// A glance killed outright leaves its claim, its texture and the converter's
+// partial file. While the converter it started lives, the claim is held and
+// a second run leaves them; once it has gone, the next run removes them.
+TEST(GlanceRun, AKilledRunsFilesAreRemovedByTheNextRunOnceItsChildHasGone) {
+  Sandbox sandbox;
+  sandbox.AddFakes();
+  sandbox.SetStatuses("morph", "wait 0");
+  sandbox.LeavePartialFiles("morph");
+  const glancetest::Started started = sandbox.Start({"a.bmp"});
+  const pid_t converter = WaitingChild(sandbox, "morph");
+  ASSERT_NE(converter, 0);
+  kill(started.pid, SIGKILL);
+  // The converter keeps glance's output open: its end is not waited for.
+  close(started.output);
+  waitpid(started.pid, nullptr, 0);
+  std::vector<std::string> killedLeft = sandbox.TemporaryFilesLeft();
+  std::sort(killedLeft.begin(), killedLeft.end());
+  ASSERT_EQ(killedLeft.size(), 3u);  // .kztN.rpz~, kztN.rpz, kztN.tmp
+
+  const glancetest::Result whileHeld = sandbox.Run({"b.bmp"});
+  EXPECT_EQ(whileHeld.status, 0) << whileHeld.output;
+  std::vector<std::string> left = sandbox.TemporaryFilesLeft();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, killedLeft);
+
+  kill(converter, SIGKILL);
+  ASSERT_TRUE(Gone(converter));
+  const glancetest::Result next = sandbox.Run({"b.bmp"});
+  EXPECT_EQ(next.status, 0) << next.output;
+  EXPECT_EQ(sandbox.TemporaryFilesLeft(), std::vector<std::string>{});
 }
 
 // `glance ... | head -2`: the reader goes after the converter's command line,

@@ -93,8 +93,11 @@ TEST(GlanceRun, AFailingConverterStopsTheRunAndRemovesEveryTemporaryFile) {
   }
 }
 
-// A viewer that fails may have left the partial files of the output and its
-// preview; the output itself, when the viewer finished it, is the user's.
+// A viewer that is ended from outside may have left the partial files of the
+// output and its preview: they go. One that ends by itself has removed its
+// own, so partial files that are left belong to another run writing the same
+// output, and stay. The output itself, when the viewer finished it, is the
+// user's.
 TEST(GlanceRun, AFailingViewerRemovesTheTemporaryFilesAndEndsWithStatus1) {
   for (const char* statuses : {"3", "kill"}) {
     Sandbox sandbox;
@@ -114,7 +117,17 @@ TEST(GlanceRun, AFailingViewerRemovesTheTemporaryFilesAndEndsWithStatus1) {
                                  (killed ? glancetest::kKilledLine : ""))
         << statuses;
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(sandbox.TemporaryFilesLeft(), std::vector<std::string>{}) << statuses;
+    std::vector<std::string> left = sandbox.TemporaryFilesLeft();
+    std::sort(left.begin(), left.end());
+    const std::vector<std::string> theirs = {".out.bin~", ".out.png~"};
+    // On Windows a child ended with TerminateProcess has the status it was
+    // given (9 here), as if it had ended by itself.
+#ifdef _WIN32
+    const bool endedFromOutside = false;
+#else
+    const bool endedFromOutside = killed;
+#endif
+    EXPECT_EQ(left, endedFromOutside ? std::vector<std::string>() : theirs) << statuses;
     EXPECT_TRUE(fs::exists(sandbox.workDir() + glancetest::kSeparator + "out.bin"));
   }
 }

@@ -211,4 +211,33 @@ TEST(GlanceRunWindows, PathsAreScannedAsCodePage932) {
   EXPECT_EQ(glance::ExtensionOf("C:\\a\\kzt1.tmp"), "tmp");
 }
 
+// A glance.exe ended outright leaves its claim, its texture and the
+// converter's partial file; the next run removes them. (A converter that
+// outlives glance.exe does not hold the claim, unlike on POSIX systems.)
+TEST(GlanceRunWindows, AKilledRunsFilesAreRemovedByTheNextRun) {
+  Sandbox sandbox;
+  sandbox.AddFakes();
+  sandbox.SetStatuses("morph", "wait 0");
+  sandbox.LeavePartialFiles("morph");
+  const glancetest::Started started = sandbox.Start({"a.bmp"});
+  int converter = 0;
+  for (int tries = 0; tries < 3000 && converter == 0; ++tries) {
+    std::ifstream(sandbox.programDir() + "morph.waiting") >> converter;
+    if (converter == 0) Sleep(10);
+  }
+  ASSERT_NE(converter, 0);
+  TerminateProcess(started.process, 1);
+  Sandbox::Finish(started);
+  const HANDLE morph = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(converter));
+  ASSERT_NE(morph, nullptr);
+  TerminateProcess(morph, 1);
+  WaitForSingleObject(morph, INFINITE);
+  CloseHandle(morph);
+  EXPECT_EQ(sandbox.TemporaryFilesLeft().size(), 3u);  // .kztN.rpz~, kztN.rpz, kztN.tmp
+
+  const glancetest::Result next = sandbox.Run({"b.bmp"});
+  EXPECT_EQ(next.status, 0) << next.output;
+  EXPECT_EQ(sandbox.TemporaryFilesLeft(), std::vector<std::string>{});
+}
+
 }  // namespace
