@@ -25,6 +25,10 @@ done
 
 export WINEPREFIX=$prefix
 export WINEDEBUG=-all
+# Wine takes the programs' code page from the locale: Japanese, code page 932,
+# the system the tools are made for, unless TEXELKIT_WINE_LOCALE names
+# another (en_US.UTF-8 for the Western code page 1252).
+export LC_ALL="${TEXELKIT_WINE_LOCALE:-ja_JP.UTF-8}"
 # No Mono or Gecko: their installers would ask through a dialog.
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 # Console programs need no X server; without DISPLAY Wine opens no window.

@@ -72,7 +72,7 @@ std::string ProgramFolder() {
     if (length == 0) return {};
     if (length < size) {
       const std::string path(buffer.data(), length);
-      const std::ptrdiff_t separator = support::FindLastOf(path.c_str(), "\\/", support::kPathsAlwaysCp932);
+      const std::ptrdiff_t separator = support::FindLastOf(path.c_str(), "\\/", support::kPathsInSystemCodePage);
       return separator <= 0 ? std::string() : path.substr(0, static_cast<std::size_t>(separator));
     }
     if (size >= 32768) return {};  // longer than any path the system makes
