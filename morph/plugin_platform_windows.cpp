@@ -11,6 +11,7 @@
 #include "morph/plugin_set.h"
 #include "support/path_rules.h"
 #include "support/path_scan.h"
+#include "support/system_error_windows.h"
 
 namespace morph {
 namespace platform {
@@ -52,7 +53,7 @@ Library OpenLibrary(const std::string& path, std::string* reason) {
   // The plug-in's own imports (texelkit.dll) are found beside morph.exe, the
   // first place the system looks.
   const HMODULE library = LoadLibraryA(path.c_str());
-  if (library == nullptr) *reason = "it cannot be loaded (system error " + std::to_string(GetLastError()) + ")";
+  if (library == nullptr) *reason = "it cannot be loaded: " + support::SystemErrorText(GetLastError());
   return reinterpret_cast<Library>(library);
 }
 
