@@ -4,18 +4,14 @@
 #include "palette/palette_file.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <memory>
-#include <system_error>
 
 #include "imageio/output_file.h"
 #include "palette/colours.h"
+#include "palette/file_start.h"
 #include "palette/messages.h"
 #include "support/format_string.h"
+#include "support/path_rules.h"
 
 namespace palette_file {
 namespace {
@@ -28,38 +24,44 @@ constexpr std::size_t kMostTextBytes = std::size_t{1} << 20;
 constexpr std::size_t kMostActBytes = 772;
 constexpr std::size_t kMostPngBytes = std::size_t{1} << 20;
 
+// The extension of the last part of `path`, lower-cased, without its dot;
+// empty when there is none. Paths are read by the platform's rules, so the
+// second byte of a double-byte character is never taken for a separator or a
+// dot. A name that begins with its only dot (".gpl") has no extension.
 std::string LowerExtension(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
+  const char* extension = support::ExtensionOf(path.c_str(), support::kPathSeparators);
+  if (extension == nullptr) return {};
+  const std::ptrdiff_t separator =
+      support::FindLastOf(path.c_str(), support::kPathSeparators, support::kPathsInSystemCodePage);
+  if (extension - path.c_str() == separator + 2) return {};
+  std::string lower = extension;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+  return lower;
 }
 
-// What the GIMP header names the palette: the file's stem, in printable
-// ASCII.
+// What the GIMP header names the palette: the file's base name, each byte
+// outside printable ASCII made '_', so that one name gives one header on
+// every platform.
 std::string GplName(const std::string& path) {
-  std::string name = std::filesystem::path(path).stem().string();
+  std::string name(support::BaseNameOf(path.c_str(), support::kPathSeparators));
   for (char& c : name) {
     if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '_';
   }
   return name;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
 bool FormatFromPath(const std::string& path, Format* format) {
   const std::string extension = LowerExtension(path);
-  if (extension == ".gpl") {
+  if (extension == "gpl") {
     *format = Format::kGpl;
-  } else if (extension == ".pal") {
+  } else if (extension == "pal") {
     *format = Format::kJascPal;
-  } else if (extension == ".act") {
+  } else if (extension == "act") {
     *format = Format::kAct;
-  } else if (extension == ".png") {
+  } else if (extension == "png") {
     *format = Format::kPng;
   } else {
     return false;
@@ -103,31 +105,12 @@ bool ReadPaletteFile(const std::string& path, Precision precision, std::uint32_t
     *reason = msg::kNoFormat;
     return false;
   }
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (error) {
-    *reason = support::FormatString(msg::kCannotRead, error.message().c_str());
-    return false;
-  }
-  if (!std::filesystem::is_regular_file(status)) {
-    *reason = msg::kNotRegular;
-    return false;
-  }
   const std::size_t limit = format == Format::kAct   ? kMostActBytes
                             : format == Format::kPng ? kMostPngBytes
                                                      : kMostTextBytes;
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (file == nullptr) {
-    *reason = support::FormatString(msg::kCannotRead, std::strerror(errno));
-    return false;
-  }
-  // One byte past the limit tells a file that is too large.
-  std::vector<std::uint8_t> data(limit + 1);
-  const std::size_t size = std::fread(data.data(), 1, data.size(), file.get());
-  if (std::ferror(file.get()) != 0) {
-    *reason = support::FormatString(msg::kCannotRead, std::strerror(errno));
-    return false;
-  }
+  std::vector<std::uint8_t> data;
+  if (!ReadFileStart(path, limit, &data, reason)) return false;
+  const std::size_t size = data.size();
   if (size > limit && format != Format::kPng) {
     *reason = support::FormatString(msg::kTooLarge, limit);
     return false;
