@@ -40,13 +40,21 @@ std::string LowerExtension(const std::string& path) {
   return lower;
 }
 
-// What the GIMP header names the palette: the file's base name, each byte
-// outside printable ASCII made '_', so that one name gives one header on
-// every platform.
+// What the GIMP header names the palette: the file's base name in printable
+// ASCII, every byte of any other character made '_' (the second byte of a
+// double-byte character too, which may look like ASCII), read by the same
+// rules as the path, so that one name gives one header on every platform.
 std::string GplName(const std::string& path) {
   std::string name(support::BaseNameOf(path.c_str(), support::kPathSeparators));
-  for (char& c : name) {
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '_';
+  const bool doubleByte = support::kPathsInSystemCodePage || !support::IsValidUtf8(name.c_str());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if (doubleByte && support::IsLeadByte(byte, support::kPathsInSystemCodePage) && i + 1 < name.size()) {
+      name[i] = name[i + 1] = '_';
+      ++i;
+    } else if (byte < 0x20 || byte >= 0x7F) {
+      name[i] = '_';
+    }
   }
   return name;
 }

@@ -138,7 +138,8 @@ TEST_F(NamedPalettes, DoubleByteNamesAreWrittenAndReadBack) {
                                   std::string("w") + kHyou + ".pal"}) {
     ExpectRoundTrip(PathOf(name));
   }
-  // One name gives one header: a byte outside printable ASCII becomes '_'.
+  // One name gives one header: each byte of a character outside ASCII
+  // becomes '_', the second byte of a double-byte one too.
   const std::string gpl = PathOf(std::string("w") + kHyou + kSo + ".gpl");
   std::string reason;
   ASSERT_TRUE(WritePaletteFile(gpl, Precision::kRgba5551, kWords, 1, &reason)) << reason;
@@ -159,8 +160,8 @@ TEST_F(NamedPalettes, WesternNamesAreSplitAtEverySeparator) {
 TEST_F(NamedPalettes, FailuresGiveTheSystemsTextAndDevicesAreNoFiles) {
   Palette palette;
   std::string reason;
-  EXPECT_FALSE(
-      ReadPaletteFile(PathOf(std::string(kHyou) + "missing.gpl"), Precision::kRgba5551, 256, &palette, &reason));
+  // "\x82\xA0" is あ in code page 932 and two characters in 1252.
+  EXPECT_FALSE(ReadPaletteFile(PathOf("\x82\xA0missing.gpl"), Precision::kRgba5551, 256, &palette, &reason));
   EXPECT_TRUE(testsupport::EndsInSystemError(reason, "cannot read it: ", ERROR_FILE_NOT_FOUND));
   for (const char* device : {"CON.gpl", "NUL.act", "con.png"}) {
     EXPECT_FALSE(ReadPaletteFile(device, Precision::kRgba5551, 256, &palette, &reason)) << device;
