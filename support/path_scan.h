@@ -15,13 +15,13 @@
 #include <cstring>
 
 #if defined(_WIN32)
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+// The two system calls that tell the process's code page and its lead bytes,
+// declared as <windows.h> declares them: that header's macros (near, far,
+// min, max, ...) must not reach every file that scans a path.
+extern "C" {
+__declspec(dllimport) unsigned int __stdcall GetACP(void);
+__declspec(dllimport) int __stdcall IsDBCSLeadByteEx(unsigned int codePage, unsigned char testChar);
+}
 #endif
 
 namespace support {
@@ -40,7 +40,7 @@ inline bool IsSystemLeadByte(unsigned char byte) {
   // The code page is fixed for the process's life: asked once.
   static const std::array<bool, 256> kLeadBytes = [] {
     std::array<bool, 256> lead{};
-    const UINT codePage = GetACP();
+    const unsigned int codePage = GetACP();
     for (unsigned value = 0; value < lead.size(); ++value) {
       const auto candidate = static_cast<unsigned char>(value);
       lead[value] = codePage == 932 ? IsCp932LeadByte(candidate) : IsDBCSLeadByteEx(codePage, candidate) != 0;
