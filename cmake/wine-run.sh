@@ -25,6 +25,30 @@ done
 
 export WINEPREFIX=$prefix
 export WINEDEBUG=-all
+# Wine takes the programs' code page from the locale's name, and can store a
+# file name outside ASCII only when the locale is real and its character set
+# holds it: a Japanese UTF-8 locale gives code page 932, the system the tools
+# are made for, unless TEXELKIT_WINE_LOCALE names another (en_US.UTF-8 for the
+# Western code page 1252). The locale is compiled once beside the prefix, so
+# that the machine needs none installed.
+locale=${TEXELKIT_WINE_LOCALE:-ja_JP.UTF-8}
+locales=$prefix.locales
+if [ ! -d "$locales/$locale" ]; then
+  mkdir -p "$locales"
+  (
+    flock 9
+    if [ ! -d "$locales/$locale" ]; then
+      rm -rf "$locales/$locale.new"
+      if localedef -i "${locale%%.*}" -f UTF-8 "$locales/$locale.new" >"$locales/$locale.log" 2>&1 &&
+        [ -d "$locales/$locale.new" ]; then
+        mv "$locales/$locale.new" "$locales/$locale"
+      else
+        echo "wine-run.sh: cannot make the locale $locale (see $locales/$locale.log): names outside ASCII will fail" >&2
+      fi
+    fi
+  ) 9>"$locales.lock"
+fi
+export LOCPATH=$locales LC_ALL=$locale
 # No Mono or Gecko: their installers would ask through a dialog.
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 # Console programs need no X server; without DISPLAY Wine opens no window.

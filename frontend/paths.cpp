@@ -6,7 +6,7 @@
 namespace glance {
 
 std::string ExtensionOf(const std::string& path) {
-  const std::ptrdiff_t dot = support::FindLastOf(path.c_str(), ".", support::kPathsAlwaysCp932);
+  const std::ptrdiff_t dot = support::FindLastOf(path.c_str(), ".", support::kPathsInSystemCodePage);
   if (dot < 0) return {};
   std::string extension = path.substr(static_cast<std::size_t>(dot) + 1);
   while (!extension.empty() && extension.back() == '"') extension.pop_back();
@@ -21,7 +21,7 @@ std::string WithExtension(const std::string& path, const char* extension) {
 }
 
 std::string DirectoryOf(const std::string& path, const char* separators) {
-  const std::ptrdiff_t last = support::FindLastOf(path.c_str(), separators, support::kPathsAlwaysCp932);
+  const std::ptrdiff_t last = support::FindLastOf(path.c_str(), separators, support::kPathsInSystemCodePage);
   return last < 0 ? std::string{} : path.substr(0, static_cast<std::size_t>(last) + 1);
 }
 

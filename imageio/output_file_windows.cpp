@@ -16,11 +16,12 @@
 #include "imageio/messages.h"
 #include "imageio/output_file_platform.h"
 #include "support/format_string.h"
+#include "support/system_error_windows.h"
 
 namespace imageio::platform {
 namespace {
 
-std::string SystemError(DWORD code) { return "system error " + std::to_string(code); }
+std::string SystemError(DWORD code) { return support::SystemErrorText(code); }
 
 bool Exists(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
 

@@ -8,14 +8,16 @@
 
 #include "imageio/messages.h"
 #include "imageio/output_target.h"
+#include "support/device_names_windows.h"
 #include "support/format_string.h"
 #include "support/output_names.h"
 #include "support/path_scan.h"
+#include "support/system_error_windows.h"
 
 namespace imageio {
 namespace {
 
-std::string SystemError(DWORD code) { return "system error " + std::to_string(code); }
+std::string SystemError(DWORD code) { return support::SystemErrorText(code); }
 
 bool NotFound(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
@@ -54,6 +56,12 @@ bool Examine(const std::string& path, std::string* final, std::string* reason) {
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
+    // A device that cannot be opened here (CON with no console) is still a
+    // device.
+    if (support::IsDeviceName(path.c_str())) {
+      *reason = msg::kIsDevice;
+      return false;
+    }
     if (!NotFound(error)) {
       *reason = support::FormatString(msg::kCannotExamine, SystemError(error).c_str());
       return false;

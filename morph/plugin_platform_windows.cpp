@@ -11,6 +11,7 @@
 #include "morph/plugin_set.h"
 #include "support/path_rules.h"
 #include "support/path_scan.h"
+#include "support/system_error_windows.h"
 
 namespace morph {
 namespace platform {
@@ -52,7 +53,7 @@ Library OpenLibrary(const std::string& path, std::string* reason) {
   // The plug-in's own imports (texelkit.dll) are found beside morph.exe, the
   // first place the system looks.
   const HMODULE library = LoadLibraryA(path.c_str());
-  if (library == nullptr) *reason = "it cannot be loaded (system error " + std::to_string(GetLastError()) + ")";
+  if (library == nullptr) *reason = "it cannot be loaded: " + support::SystemErrorText(GetLastError());
   return reinterpret_cast<Library>(library);
 }
 
@@ -72,7 +73,7 @@ std::string ProgramFolder() {
     if (length == 0) return {};
     if (length < size) {
       const std::string path(buffer.data(), length);
-      const std::ptrdiff_t separator = support::FindLastOf(path.c_str(), "\\/", support::kPathsAlwaysCp932);
+      const std::ptrdiff_t separator = support::FindLastOf(path.c_str(), "\\/", support::kPathsInSystemCodePage);
       return separator <= 0 ? std::string() : path.substr(0, static_cast<std::size_t>(separator));
     }
     if (size >= 32768) return {};  // longer than any path the system makes

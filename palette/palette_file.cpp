@@ -4,18 +4,16 @@
 #include "palette/palette_file.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <memory>
-#include <system_error>
 
 #include "imageio/output_file.h"
 #include "palette/colours.h"
 #include "palette/messages.h"
+#include "palette/open_file.h"
 #include "support/format_string.h"
+#include "support/path_rules.h"
 
 namespace palette_file {
 namespace {
@@ -27,26 +25,40 @@ constexpr std::uint32_t kMostEntries = 256;
 constexpr std::size_t kMostTextBytes = std::size_t{1} << 20;
 constexpr std::size_t kMostActBytes = 772;
 
+// The extension of the last part of `path`, lower-cased, without its dot;
+// empty when there is none. Paths are read by the platform's rules, so the
+// second byte of a double-byte character is never taken for a separator or a
+// dot. A name that begins with its only dot (".gpl") has no extension.
 std::string LowerExtension(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
+  const char* extension = support::ExtensionOf(path.c_str(), support::kPathSeparators);
+  if (extension == nullptr) return {};
+  const std::ptrdiff_t separator =
+      support::FindLastOf(path.c_str(), support::kPathSeparators, support::kPathsInSystemCodePage);
+  if (extension - path.c_str() == separator + 2) return {};
+  std::string lower = extension;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+  return lower;
 }
 
-// What the GIMP header names the palette: the file's stem, in printable
-// ASCII.
+// What the GIMP header names the palette: the file's base name in printable
+// ASCII, every byte of any other character made '_' (the second byte of a
+// double-byte character too, which may look like ASCII), read by the same
+// rules as the path, so that one name gives one header on every platform.
 std::string GplName(const std::string& path) {
-  std::string name = std::filesystem::path(path).stem().string();
-  for (char& c : name) {
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '_';
+  std::string name(support::BaseNameOf(path.c_str(), support::kPathSeparators));
+  const bool doubleByte = support::kPathsInSystemCodePage || !support::IsValidUtf8(name.c_str());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if (doubleByte && support::IsLeadByte(byte, support::kPathsInSystemCodePage) && i + 1 < name.size()) {
+      name[i] = name[i + 1] = '_';
+      ++i;
+    } else if (byte < 0x20 || byte >= 0x7F) {
+      name[i] = '_';
+    }
   }
   return name;
 }
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // The entry words of the colours read, counting those the precision
 // changes.
@@ -64,13 +76,13 @@ void ToEntries(const std::vector<Colour>& colours, Precision precision, Palette*
 
 bool FormatFromPath(const std::string& path, Format* format) {
   const std::string extension = LowerExtension(path);
-  if (extension == ".gpl") {
+  if (extension == "gpl") {
     *format = Format::kGpl;
-  } else if (extension == ".pal") {
+  } else if (extension == "pal") {
     *format = Format::kJascPal;
-  } else if (extension == ".act") {
+  } else if (extension == "act") {
     *format = Format::kAct;
-  } else if (extension == ".png") {
+  } else if (extension == "png") {
     *format = Format::kPng;
   } else {
     return false;
@@ -108,21 +120,8 @@ bool ReadPaletteFile(const std::string& path, Precision precision, std::uint32_t
     *reason = msg::kNoFormat;
     return false;
   }
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (error) {
-    *reason = support::FormatString(msg::kCannotRead, error.message().c_str());
-    return false;
-  }
-  if (!std::filesystem::is_regular_file(status)) {
-    *reason = msg::kNotRegular;
-    return false;
-  }
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (file == nullptr) {
-    *reason = support::FormatString(msg::kCannotRead, std::strerror(errno));
-    return false;
-  }
+  const OpenFile file = OpenPaletteFile(path, reason);
+  if (file == nullptr) return false;
   if (format == Format::kPng) {
     std::vector<Colour> colours;
     if (!ReadPngPalette(file.get(), maxEntries, &colours, reason)) {

@@ -17,8 +17,8 @@ namespace support {
 // OUT with its extension replaced by ".png" (added when it has none, and
 // added to a name that already ends in ".png", so the two files never clash).
 inline std::string PreviewPathFor(const std::string& out) {
-  const std::ptrdiff_t slash = FindLastOf(out.c_str(), kPathSeparators, kPathsAlwaysCp932);
-  const std::ptrdiff_t dot = FindLastOf(out.c_str(), ".", kPathsAlwaysCp932);
+  const std::ptrdiff_t slash = FindLastOf(out.c_str(), kPathSeparators, kPathsInSystemCodePage);
+  const std::ptrdiff_t dot = FindLastOf(out.c_str(), ".", kPathsInSystemCodePage);
   std::string path = out;
   // A dot that begins the last component (".hidden") starts no extension.
   if (dot > slash + 1) path = out.substr(0, static_cast<std::size_t>(dot));
@@ -29,17 +29,17 @@ inline std::string PreviewPathFor(const std::string& out) {
 
 // The length of the longest start of `name` that is at most `limit` bytes
 // and ends between two characters (UTF-8 when the name is valid UTF-8, CP932
-// otherwise or when `cp932Always`).
-inline std::size_t CharacterPrefixLength(const std::string& name, std::size_t limit, bool cp932Always) {
+// otherwise; the system's code page when `systemCodePage`).
+inline std::size_t CharacterPrefixLength(const std::string& name, std::size_t limit, bool systemCodePage) {
   if (name.size() <= limit) return name.size();
-  const bool doubleByte = cp932Always || !IsValidUtf8(name.c_str());
+  const bool doubleByte = systemCodePage || !IsValidUtf8(name.c_str());
   std::size_t end = 0;
   std::size_t i = 0;
   while (i < name.size()) {
     std::size_t next = i + 1;
     const auto byte = static_cast<unsigned char>(name[i]);
     if (doubleByte) {
-      if (IsCp932LeadByte(byte)) next = i + 2;
+      if (IsLeadByte(byte, systemCodePage)) next = i + 2;
     } else {
       while (next < name.size() && (static_cast<unsigned char>(name[next]) & 0xC0) == 0x80) ++next;
     }
@@ -54,7 +54,7 @@ inline std::size_t CharacterPrefixLength(const std::string& name, std::size_t li
 // name fits (a name or path near the platform's limits), the name is cut by
 // whole characters so the hidden name is no longer than the final one.
 inline std::string HiddenPathFor(const std::string& path, const std::string& suffix) {
-  const std::ptrdiff_t slash = FindLastOf(path.c_str(), kPathSeparators, kPathsAlwaysCp932);
+  const std::ptrdiff_t slash = FindLastOf(path.c_str(), kPathSeparators, kPathsInSystemCodePage);
   const std::size_t nameStart = static_cast<std::size_t>(slash + 1);
   const std::string folder = path.substr(0, nameStart);
   const std::string name = path.substr(nameStart);
@@ -62,7 +62,7 @@ inline std::string HiddenPathFor(const std::string& path, const std::string& suf
   std::string head = name;
   if (name.size() + added > kMaxNameBytes || path.size() + added > kMaxPathBytes) {
     const std::size_t limit = name.size() >= added ? name.size() - added : 0;
-    head = name.substr(0, CharacterPrefixLength(name, limit, kPathsAlwaysCp932));
+    head = name.substr(0, CharacterPrefixLength(name, limit, kPathsInSystemCodePage));
   }
   return std::string(folder).append(".").append(head).append(suffix);
 }

@@ -1,8 +1,8 @@
 // How the tools read a path: which bytes separate its parts on this
-// platform, whether every path is CP932, how long paths and names may be, and
+// platform, whether paths are read in the system's code page, how long paths and names may be, and
 // the parts taken from a path (its extension, its base name). Scanning goes
-// through FindLastOf, so a CP932 character never counts as a separator or a
-// dot (support/path_scan.h).
+// through FindLastOf, so the second byte of a double-byte character never
+// counts as a separator or a dot (support/path_scan.h).
 #pragma once
 
 #include <cstddef>
@@ -14,16 +14,17 @@
 namespace support {
 
 // How paths are read on this platform: Windows separates with '\\' and a
-// drive's ':' too, and every path there is CP932.
+// drive's ':' too, and reads every byte-string path in the process's code
+// page (CP932 on a Japanese system, a single-byte one on a Western system).
 #if defined(_WIN32)
 inline constexpr char kPathSeparators[] = "/\\:";
-inline constexpr bool kPathsAlwaysCp932 = true;
+inline constexpr bool kPathsInSystemCodePage = true;
 // The byte-string file functions take at most MAX_PATH (260) bytes with the
 // NUL; a name within a folder at most 255.
 inline constexpr std::size_t kMaxPathBytes = 259;
 #else
 inline constexpr char kPathSeparators[] = "/";
-inline constexpr bool kPathsAlwaysCp932 = false;
+inline constexpr bool kPathsInSystemCodePage = false;
 inline constexpr std::size_t kMaxPathBytes = 4095;
 #endif
 inline constexpr std::size_t kMaxNameBytes = 255;
@@ -37,8 +38,8 @@ inline constexpr char kAnyPlatformSeparators[] = "/\\:";
 // that dot comes after the last of `separators` ("" for a path ending in a
 // dot). Null when the last part has no dot. A pointer into `path`.
 inline const char* ExtensionOf(const char* path, const char* separators) {
-  const std::ptrdiff_t dot = FindLastOf(path, ".", kPathsAlwaysCp932);
-  const std::ptrdiff_t separator = FindLastOf(path, separators, kPathsAlwaysCp932);
+  const std::ptrdiff_t dot = FindLastOf(path, ".", kPathsInSystemCodePage);
+  const std::ptrdiff_t separator = FindLastOf(path, separators, kPathsInSystemCodePage);
   if (dot < 0 || dot < separator) return nullptr;
   return path + dot + 1;
 }
@@ -51,9 +52,9 @@ inline const char* ExtensionOf(const char* path, const char* separators) {
 inline std::string_view BaseNameOf(const char* path, const char* separators) {
   if (path == nullptr) return {};
   const auto length = static_cast<std::ptrdiff_t>(std::strlen(path));
-  std::ptrdiff_t dot = FindLastOf(path, ".", kPathsAlwaysCp932);
+  std::ptrdiff_t dot = FindLastOf(path, ".", kPathsInSystemCodePage);
   if (dot < 0) dot = length;
-  const std::ptrdiff_t separator = FindLastOf(path, separators, kPathsAlwaysCp932);
+  const std::ptrdiff_t separator = FindLastOf(path, separators, kPathsInSystemCodePage);
   const std::ptrdiff_t start = separator + 1;
   const std::ptrdiff_t count = dot - start;
   if (count <= 0) return {};

@@ -5,17 +5,59 @@
 // exact. Any other path is taken as CP932 (Shift-JIS), where a lead byte
 // (0x81-0x9F, 0xE0-0xFC) starts a double-byte character whose second byte may
 // equal '\\' or another ASCII code and must never count as one. Builds that
-// run where the system code page is CP932 set `cp932Always` to scan every path
-// with the double-byte rule.
+// run on a system whose file functions read byte strings in its own code page
+// (Windows) set `systemCodePage` to scan every path by that code page's
+// double-byte rule instead.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstring>
+
+#if defined(_WIN32)
+// The two system calls that tell the process's code page and its lead bytes,
+// declared as <windows.h> declares them: that header's macros (near, far,
+// min, max, ...) must not reach every file that scans a path.
+extern "C" {
+__declspec(dllimport) unsigned int __stdcall GetACP(void);
+__declspec(dllimport) int __stdcall IsDBCSLeadByteEx(unsigned int codePage, unsigned char testChar);
+}
+#endif
 
 namespace support {
 
 inline bool IsCp932LeadByte(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// True when `byte` starts a double-byte character in the code page the
+// system reads byte-string paths in. On Windows that is the process's ANSI
+// code page: CP932's rule above where it is 932, the system's own table for
+// any other (none for a single-byte code page or UTF-8). Elsewhere paths are
+// plain bytes and no byte does.
+inline bool IsSystemLeadByte(unsigned char byte) {
+#if defined(_WIN32)
+  // The code page is fixed for the process's life: asked once.
+  static const std::array<bool, 256> kLeadBytes = [] {
+    std::array<bool, 256> lead{};
+    const unsigned int codePage = GetACP();
+    for (unsigned value = 0; value < lead.size(); ++value) {
+      const auto candidate = static_cast<unsigned char>(value);
+      lead[value] = codePage == 932 ? IsCp932LeadByte(candidate) : IsDBCSLeadByteEx(codePage, candidate) != 0;
+    }
+    return lead;
+  }();
+  return kLeadBytes[byte];
+#else
+  static_cast<void>(byte);
+  return false;
+#endif
+}
+
+// The double-byte rule a path is scanned with: the system's code page when
+// `systemCodePage`, CP932 otherwise.
+inline bool IsLeadByte(unsigned char byte, bool systemCodePage) {
+  return systemCodePage ? IsSystemLeadByte(byte) : IsCp932LeadByte(byte);
 }
 
 // True when the NUL-terminated `text` is well-formed UTF-8 (no overlongs, no
@@ -55,14 +97,14 @@ inline bool IsValidUtf8(const char* text) {
 
 // Position of the last byte of `path` that equals one of `targets` (a
 // NUL-terminated set of ASCII bytes) as a character of its own; -1 when there
-// is none. `cp932Always` forces the double-byte rule.
-inline std::ptrdiff_t FindLastOf(const char* path, const char* targets, bool cp932Always = false) {
-  const bool doubleByte = cp932Always || !IsValidUtf8(path);
+// is none. `systemCodePage` scans by the system's code page (see above).
+inline std::ptrdiff_t FindLastOf(const char* path, const char* targets, bool systemCodePage = false) {
+  const bool doubleByte = systemCodePage || !IsValidUtf8(path);
   std::ptrdiff_t found = -1;
   std::ptrdiff_t i = 0;
   const auto* p = reinterpret_cast<const unsigned char*>(path);
   while (p[i] != 0) {
-    if (doubleByte && IsCp932LeadByte(p[i])) {
+    if (doubleByte && IsLeadByte(p[i], systemCodePage)) {
       if (p[i + 1] == 0) break;  // a lone lead byte at the end holds nothing
       i += 2;
       continue;

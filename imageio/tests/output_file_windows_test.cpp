@@ -14,6 +14,7 @@
 #include "imageio/output_file.h"
 #include "imageio/tests/output_file_helpers.h"
 #include "support/output_names.h"
+#include "tests/support/system_error_text.h"
 
 namespace imageio {
 namespace {
@@ -69,13 +70,19 @@ TEST_F(OutputFileTest, ReplacesAnOldFileAndReportsMissingFolders) {
   EXPECT_EQ(WriteOutput(path, "second!"), "");
   EXPECT_EQ(Contents(path), "second!");
   EXPECT_EQ(FileCount(), 1u);
-  EXPECT_EQ(WriteOutput(Path("no\\out.bin"), "x"), "cannot create a file beside it: system error 3");
+  // The system's text beside the number, as the POSIX builds give strerror's.
+  EXPECT_TRUE(testsupport::EndsInSystemError(WriteOutput(Path("no\\out.bin"), "x"),
+                                             "cannot create a file beside it: ", ERROR_PATH_NOT_FOUND));
 }
 
 TEST_F(OutputFileTest, FoldersAndDevicesAreRefused) {
   std::filesystem::create_directory(folder_ / "dir");
   EXPECT_EQ(WriteOutput(Path("dir"), "x"), "it is a folder");
   EXPECT_EQ(WriteOutput("NUL", "x"), "it is a device, not a file");
+  // CON opens only for a program with a console, and then as input or
+  // output: a device all the same.
+  EXPECT_EQ(WriteOutput("CON", "x"), "it is a device, not a file");
+  EXPECT_EQ(WriteOutput("con", "x"), "it is a device, not a file");
   EXPECT_EQ(FileCount(), 1u);
   EXPECT_TRUE(std::filesystem::is_empty(folder_ / "dir"));
 }

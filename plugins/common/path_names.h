@@ -11,7 +11,7 @@
 
 namespace plugins {
 
-using support::kPathsAlwaysCp932;
+using support::kPathsInSystemCodePage;
 
 // Longest texture name a loader writes (the header's name field holds 16).
 inline constexpr std::size_t kTextureNameBytes = 8;

@@ -29,8 +29,10 @@ TEST(GetBaseName, TakesWhatLiesBetweenTheLastSeparatorAndTheLastDot) {
       // CP932: 0x95 0x5C is one character whose second byte is a backslash.
       {"dir\\\x95\x5Cx.bmp", "\x95\x5Cx"},
       // UTF-8 "あ" read as CP932 swallows the dot: only where every path is
-      // CP932 (Windows) is it read so.
-      {"dir/\xE3\x81\x82.bmp", plugins::kPathsAlwaysCp932 ? "\xE3\x81\x82.bmp" : "\xE3\x81\x82"},
+      // read in a code page whose lead bytes include 0xE3 (Windows on code
+      // page 932) is it read so.
+      {"dir/\xE3\x81\x82.bmp",
+       plugins::kPathsInSystemCodePage && support::IsSystemLeadByte(0xE3) ? "\xE3\x81\x82.bmp" : "\xE3\x81\x82"},
   };
   for (const auto& c : cases) EXPECT_EQ(GetBaseName(c.path), c.base) << c.path;
   EXPECT_EQ(GetBaseName(nullptr), "");
