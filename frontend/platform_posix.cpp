@@ -21,8 +21,8 @@
 #include "frontend/interrupt_posix.h"
 #include "frontend/paths.h"
 #include "frontend/platform.h"
-#include "imageio/same_file.h"
 #include "imageio/partial_cleanup.h"
+#include "imageio/same_file.h"
 
 extern char** environ;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bank/bank.h"
+#include "tests/support/unique_temp.h"
 #include "texelkit/texelkit.h"
 
 namespace bank {
@@ -203,7 +204,7 @@ TEST(BankFile, ReadFromAFileAsFromMemory) {
     files.emplace_back(valid.begin(), valid.begin() + static_cast<long>(size));
   files.push_back(valid);
   files.back().push_back(0);
-  const std::string path = (std::filesystem::temp_directory_path() / "bank_test_read.rpz").string();
+  const std::string path = (testsupport::UniqueTempPath("bank_test_read_") += ".rpz").string();
   for (const std::vector<std::uint8_t>& bytes : files) {
     SCOPED_TRACE(bytes.size());
     std::FILE* file = std::fopen(path.c_str(), "wb");

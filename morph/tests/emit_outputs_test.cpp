@@ -16,6 +16,7 @@
 #include "morph/emit.h"
 #include "morph/options.h"
 #include "tests/support/stdout_capture.h"
+#include "tests/support/unique_temp.h"
 
 namespace morph {
 namespace {
@@ -88,7 +89,7 @@ std::vector<std::string> Listing(const fs::path& folder) {
 class MorphEmitOutputs : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("morph_emit_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    folder_ = testsupport::UniqueTempPath("morph_emit_");
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     // A 3 x 2 RGBA5551 texture and a 3 x 2 CI4_RGBA one, little-endian words.
