@@ -23,6 +23,9 @@ INSTALL_PACKAGES := groff-base man-db
 PACKAGE_PACKAGES := dpkg-dev lintian
 # oxPNG.dll decodes with stb_image.h: Debian has no libpng for mingw.
 WINDOWS_PACKAGES += libstb-dev
+# Wine runs the Windows tests in a Japanese (code page 932) or Western locale
+# compiled from the locale sources of this package.
+WINDOWS_PACKAGES += locales
 SOURCES = $(shell git ls-files '*.c' '*.cpp' '*.h' 2>/dev/null)
 FUZZ_SECONDS ?= 60
 
