@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "emit/identifiers.h"
+#include "support/hex_digits.h"
 #include "texelkit/texel_names.h"
 
 namespace emit {
@@ -93,12 +94,11 @@ bool Flush(std::string* text, const TextSink& put) {
 
 // Bytes as C array elements, 16 to a line.
 bool PutArray(std::string* text, const std::string& name, const std::vector<std::uint8_t>& bytes, const TextSink& put) {
-  static constexpr char kHex[] = "0123456789abcdef";
   *text += "static const unsigned char " + name + "[" + std::to_string(bytes.size()) + "] = {\n";
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     *text += (i % 16 == 0) ? "  0x" : " 0x";
-    *text += kHex[bytes[i] >> 4];
-    *text += kHex[bytes[i] & 15];
+    *text += support::HexDigit(bytes[i] >> 4, support::HexCase::kLower);
+    *text += support::HexDigit(bytes[i], support::HexCase::kLower);
     *text += ',';
     if (i % 16 == 15 || i + 1 == bytes.size()) *text += '\n';
     if (text->size() >= kPartBytes && !Flush(text, put)) return false;
@@ -110,7 +110,6 @@ bool PutArray(std::string* text, const std::string& name, const std::vector<std:
 // A name inside a comment: printable ASCII as it is, except that "*" and "\"
 // are escaped like every other byte, so no "*/" can end the comment early.
 std::string CommentText(const std::string& name) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string text;
   for (const char ch : name) {
     const auto c = static_cast<unsigned char>(ch);
@@ -118,8 +117,8 @@ std::string CommentText(const std::string& name) {
       text += ch;
     } else {
       text += "\\x";
-      text += kHex[c >> 4];
-      text += kHex[c & 15];
+      text += support::HexDigit(c >> 4, support::HexCase::kUpper);
+      text += support::HexDigit(c, support::HexCase::kUpper);
     }
   }
   return text;

@@ -1,5 +1,7 @@
 #include "emit/identifiers.h"
 
+#include "support/hex_digits.h"
+
 namespace emit {
 namespace {
 
@@ -9,7 +11,6 @@ bool IsAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 std::string IdentifierBase(const std::string& name) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   if (name.empty()) return "texture";
   // A base that would not start with a letter gets one in front (a byte of
   // 0x80 or more starts with its 'x').
@@ -23,8 +24,8 @@ std::string IdentifierBase(const std::string& name) {
       base += '_';
     } else {
       base += 'x';
-      base += kHex[c >> 4];
-      base += kHex[c & 15];
+      base += support::HexDigit(c >> 4, support::HexCase::kUpper);
+      base += support::HexDigit(c, support::HexCase::kUpper);
     }
   }
   return base;

@@ -1,6 +1,7 @@
 #include "emit/manifest.h"
 
 #include "emit/raw.h"
+#include "support/hex_digits.h"
 #include "texelkit/texel_names.h"
 
 namespace emit {
@@ -51,7 +52,6 @@ std::string Levels(const std::vector<Level>& levels) {
 }  // namespace
 
 std::string JsonString(const std::string& bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string text = "\"";
   for (const char ch : bytes) {
     const auto c = static_cast<unsigned char>(ch);
@@ -62,8 +62,8 @@ std::string JsonString(const std::string& bytes) {
       text += ch;
     } else {
       text += "\\u00";
-      text += kHex[c >> 4];
-      text += kHex[c & 15];
+      text += support::HexDigit(c >> 4, support::HexCase::kLower);
+      text += support::HexDigit(c, support::HexCase::kLower);
     }
   }
   return text + "\"";

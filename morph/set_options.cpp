@@ -2,17 +2,9 @@
 
 #include <cstring>
 
+#include "support/hex_digits.h"
+
 namespace morph {
-namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 bool ParsePin(const char* text, PinnedColour* pin) {
   unsigned index = 0;
@@ -31,7 +23,7 @@ bool ParsePin(const char* text, PinnedColour* pin) {
     const std::size_t digits = std::strlen(p);
     if (digits != 6 && digits != 8) return false;
     for (std::size_t k = 0; k < digits; k += 2) {
-      const int high = HexDigit(p[k]), low = HexDigit(p[k + 1]);
+      const int high = support::HexValue(p[k]), low = support::HexValue(p[k + 1]);
       if (high < 0 || low < 0) return false;
       rgba[k / 2] = static_cast<std::uint8_t>(high << 4 | low);
     }

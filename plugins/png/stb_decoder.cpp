@@ -21,6 +21,7 @@
 #include "plugins/png/stb_inflate.h"
 #include "plugins/png/stb_rows.h"
 #include "support/console.h"
+#include "support/hex_digits.h"
 
 namespace plugins {
 namespace {
@@ -126,14 +127,13 @@ class StbPngDecoder {
 void StbPngDecoder::Say(char (&out)[128], const Chunk* chunk, const char* text) {
   std::size_t at = 0;
   if (chunk != nullptr) {
-    static const char kHex[] = "0123456789ABCDEF";
     for (std::uint8_t c : chunk->name) {
       if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
         out[at++] = static_cast<char>(c);
       } else {
         out[at++] = '[';
-        out[at++] = kHex[c >> 4];
-        out[at++] = kHex[c & 0x0F];
+        out[at++] = support::HexDigit(c >> 4, support::HexCase::kUpper);
+        out[at++] = support::HexDigit(c, support::HexCase::kUpper);
         out[at++] = ']';
       }
     }
