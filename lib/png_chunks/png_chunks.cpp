@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "support/byte_order.h"
+
 namespace png_chunks {
 namespace {
 
@@ -24,10 +26,6 @@ constexpr CrcTable kCrc = MakeCrcTable();
 bool IsLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
-
-std::uint32_t LoadBe32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
 
 std::uint32_t UpdateCrc(std::uint32_t crc, const std::uint8_t* bytes, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) crc = kCrc.entries[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
@@ -80,8 +78,8 @@ bool Walk::ReadChunkHeader(Chunk* chunk, Fault* fault) {
   };
   std::uint8_t bytes[8];
   if (!input_.Read(8, bytes)) return stop(Fault::kCutShort, kCutShort, false);
-  chunk->length = LoadBe32(bytes);
-  chunk->type = LoadBe32(bytes + 4);
+  chunk->length = support::LoadBe32(bytes);
+  chunk->type = support::LoadBe32(bytes + 4);
   std::memcpy(chunk->name, bytes + 4, 4);
   if (chunk->length > kMaxLength) return stop(Fault::kMalformed, "PNG unsigned integer out of range", false);
   for (std::uint8_t c : chunk->name) {
@@ -104,13 +102,13 @@ bool Walk::ReadChunkData(std::uint8_t* keep, std::size_t keepBytes, bool* crcMat
   }
   std::uint8_t stored[4];
   if (!input_.Read(4, stored)) return false;
-  *crcMatches = LoadBe32(stored) == (crc ^ 0xFFFFFFFFu);
+  *crcMatches = support::LoadBe32(stored) == (crc ^ 0xFFFFFFFFu);
   return true;
 }
 
 bool Walk::HeaderIsValid(const std::uint8_t* b) {
-  header_.width = LoadBe32(b);
-  header_.height = LoadBe32(b + 4);
+  header_.width = support::LoadBe32(b);
+  header_.height = support::LoadBe32(b + 4);
   header_.depth = b[8];
   header_.colourType = b[9];
   header_.interlaced = b[12] == 1;
@@ -186,7 +184,7 @@ Walk::Step Walk::ReadTransparency() {
     std::memcpy(palette_.alpha, data, chunk_.length);
   } else {
     for (std::uint32_t i = 0; i < chunk_.length / 2; ++i) {
-      key_[i] = static_cast<std::uint16_t>(data[2 * i] << 8 | data[2 * i + 1]);
+      key_[i] = support::LoadBe16(data + 2 * i);
     }
     keyActive_ = true;
   }

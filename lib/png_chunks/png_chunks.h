@@ -34,8 +34,6 @@ inline constexpr std::uint32_t kIHDR = ChunkType("IHDR"), kPLTE = ChunkType("PLT
 
 enum ColourType : std::uint8_t { kGrey = 0, kRgb = 2, kPalette = 3, kGreyAlpha = 4, kRgba = 6 };
 
-std::uint32_t LoadBe32(const std::uint8_t* p);
-
 // The running CRC-32 of a chunk: start with 0xFFFFFFFF, end by inverting.
 std::uint32_t UpdateCrc(std::uint32_t crc, const std::uint8_t* bytes, std::size_t count);
 

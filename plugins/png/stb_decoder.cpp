@@ -20,6 +20,7 @@
 #include "plugins/png/png_texture.h"
 #include "plugins/png/stb_inflate.h"
 #include "plugins/png/stb_rows.h"
+#include "support/byte_order.h"
 #include "support/console.h"
 #include "support/hex_digits.h"
 
@@ -34,8 +35,8 @@ using png_chunks::kIDAT;
 using png_chunks::kPalette;
 using png_chunks::kRgb;
 using png_chunks::kRgba;
-using png_chunks::LoadBe32;
 using png_chunks::UpdateCrc;
+using support::LoadBe32;
 
 constexpr std::uint64_t kDeflateMostPerByte = 1032;
 constexpr const char* kCutShort = "the file is cut short";
