@@ -33,6 +33,7 @@ FUZZ_SECONDS ?= 60
 .PHONY: deps-install deps-package install-check package package-check determinism-check
 .PHONY: deps-bench bench-quality
 .PHONY: bench-sets
+.PHONY: compare-outputs
 
 all: build
 
@@ -153,6 +154,27 @@ package-check: package
 # run it after test, test-clang and release, which build the three).
 determinism-check:
 	tests/determinism_check.sh build/determinism build/release/bin build/asan/bin build/clang/bin
+
+# What morph and loupe write, compared byte for byte between the working
+# tree's release build and that of the git revision REF (default HEAD, so
+# uncommitted changes are what is compared): every texel type and option set
+# over a fixed corpus (tools/compare_outputs.py). The revision is exported into
+# build/compare-ref/src and built there with the release preset; a second run
+# against the same commit only rebuilds what changed. A check for refactors,
+# run by hand: not part of .ci/run.
+REF ?= HEAD
+COMPARE_REF := build/compare-ref
+COMPARE_TARGETS := morph loupe draw_samples oxBMP oxRGB oxPNG
+compare-outputs: deps
+	@commit=$$(git rev-parse --verify "$(REF)^{commit}") || exit 1; \
+	if [ "$$(cat $(COMPARE_REF)/commit 2>/dev/null)" != "$$commit" ]; then \
+	  rm -rf $(COMPARE_REF) && mkdir -p $(COMPARE_REF)/src && \
+	  git archive "$$commit" | tar -x -C $(COMPARE_REF)/src && echo "$$commit" >$(COMPARE_REF)/commit || exit 1; \
+	fi
+	cd $(COMPARE_REF)/src && cmake --preset release >/dev/null && cmake --build --preset release --target $(COMPARE_TARGETS)
+	cmake --preset release >/dev/null
+	cmake --build --preset release --target $(COMPARE_TARGETS)
+	/usr/bin/python3 tools/compare_outputs.py $(COMPARE_REF)/src/build/release/bin build/release/bin
 
 bench: release
 	@for b in build/release/bin/*_bench; do [ -x "$$b" ] && "$$b"; done
