@@ -23,11 +23,9 @@ consteval support::Message Ascii(const char* text) {
 }
 
 // A row's line for a value it refuses, checked against its "%s" as it
-// compiles.
-template <const support::Message& kLine>
-void SayBad(const char* value) {
-  support::PrintMessage(kLine, value);
-}
+// compiles (a lambda of its own per row: some compilers cannot check a
+// message that arrives as a template argument).
+#define TEXELKIT_SAY_BAD(line) [](const char* value) { support::PrintMessage(line, value); }
 
 // The words of each kWord row; a word's index is the value it sets.
 constexpr const char* kPaletteTypes[] = {"C", "I"};
@@ -122,35 +120,35 @@ Taken SetEmitKind(OptionState* state, unsigned word, const char*) {
 constexpr std::span<const char* const> kNoWords;
 
 constexpr OptionRow kRows[] = {
-    {"-f", ValueKind::kWord, texelkit::kFormatNames, 0, 0, SayBad<msg::kBadFormat>,
+    {"-f", ValueKind::kWord, texelkit::kFormatNames, 0, 0, TEXELKIT_SAY_BAD(msg::kBadFormat),
      [](OptionState* s, unsigned word, const char*) {
        s->options->fmt = word;
        s->haveFormat = true;
        return Taken::kYes;
      },
      Need::kNothing, HelpGroup::kBasic, Ascii("  -f FMT     texel format: RGBA, YUV, CI, IA or I\n")},
-    {"-s", ValueKind::kWord, texelkit::kSizeNames, 0, 0, SayBad<msg::kBadBits>,
+    {"-s", ValueKind::kWord, texelkit::kSizeNames, 0, 0, TEXELKIT_SAY_BAD(msg::kBadBits),
      [](OptionState* s, unsigned word, const char*) {
        s->options->siz = word;
        s->haveBits = true;
        return Taken::kYes;
      },
      Need::kNothing, HelpGroup::kBasic, Ascii("  -s BITS    bits per texel: 4, 8, 16 or 32\n")},
-    {"-t", ValueKind::kWord, kPaletteTypes, 0, 0, SayBad<msg::kBadPaletteType>,
+    {"-t", ValueKind::kWord, kPaletteTypes, 0, 0, TEXELKIT_SAY_BAD(msg::kBadPaletteType),
      [](OptionState* s, unsigned word, const char*) {
        s->paletteIntensity = word == 1;
        return Taken::kYes;
      },
      Need::kNothing, HelpGroup::kBasic,
      Ascii("  -t C|I     palette of a CI texture: colour (C, the default) or intensity (I)\n")},
-    {"-w", ValueKind::kNumber, kNoWords, 0, kMaxPieceSize, SayBad<msg::kBadPieceSize>,
+    {"-w", ValueKind::kNumber, kNoWords, 0, kMaxPieceSize, TEXELKIT_SAY_BAD(msg::kBadPieceSize),
      [](OptionState* s, unsigned number, const char*) {
        s->options->pieceWidth = number;
        return Taken::kYes;
      },
      Need::kNothing, HelpGroup::kBasic,
      Ascii("  -w W       cut into pieces at most W texels wide (0 to 65535; 0 does not cut)\n")},
-    {"-h", ValueKind::kNumber, kNoWords, 0, kMaxPieceSize, SayBad<msg::kBadPieceSize>,
+    {"-h", ValueKind::kNumber, kNoWords, 0, kMaxPieceSize, TEXELKIT_SAY_BAD(msg::kBadPieceSize),
      [](OptionState* s, unsigned number, const char*) {
        s->options->pieceHeight = number;
        return Taken::kYes;
@@ -173,7 +171,7 @@ constexpr OptionRow kRows[] = {
     {"--", ValueKind::kMarker, kNoWords, 0, 0, nullptr, nullptr, Need::kNothing, HelpGroup::kBasic,
      Ascii("  --         end of the options\n")},
 
-    {"--quality", ValueKind::kWord, kQualities, 0, 0, SayBad<msg::kBadQuality>,
+    {"--quality", ValueKind::kWord, kQualities, 0, 0, TEXELKIT_SAY_BAD(msg::kBadQuality),
      [](OptionState* s, unsigned word, const char*) {
        s->options->conversion.quality = static_cast<std::uint8_t>(word);
        return Taken::kYes;
@@ -181,7 +179,7 @@ constexpr OptionRow kRows[] = {
      Need::kNothing, HelpGroup::kConversion,
      Ascii("  --quality fast|best      fast: ChangeType's result (default); best: refined palettes, rounding to "
            "nearest\n")},
-    {"--dither", ValueKind::kWord, kDithers, 0, 0, SayBad<msg::kBadDither>,
+    {"--dither", ValueKind::kWord, kDithers, 0, 0, TEXELKIT_SAY_BAD(msg::kBadDither),
      [](OptionState* s, unsigned word, const char*) {
        s->options->conversion.dither = static_cast<std::uint8_t>(word);
        return Taken::kYes;
@@ -189,7 +187,7 @@ constexpr OptionRow kRows[] = {
      Need::kNothing, HelpGroup::kConversion,
      Ascii("  --dither none|floyd-steinberg|ordered\n"
            "                           dither RGBA5551, IA31, IA44, I4 and colour-index textures (default none)\n")},
-    {"--dither-strength", ValueKind::kOwn, kNoWords, 0, 0, SayBad<msg::kBadDitherStrength>, SetDitherStrength,
+    {"--dither-strength", ValueKind::kOwn, kNoWords, 0, 0, TEXELKIT_SAY_BAD(msg::kBadDitherStrength), SetDitherStrength,
      Need::kDithering, HelpGroup::kConversion,
      Ascii("  --dither-strength F      strength of the dithering, 0 to 1 (default 1)\n")},
     {"--dither-alpha", ValueKind::kFlag, kNoWords, 0, 0, nullptr,
@@ -198,7 +196,7 @@ constexpr OptionRow kRows[] = {
      },
      Need::kDithering, HelpGroup::kConversion,
      Ascii("  --dither-alpha           dither alpha too (default: threshold or round it)\n")},
-    {"--alpha-threshold", ValueKind::kNumber, kNoWords, 1, 255, SayBad<msg::kBadAlphaThreshold>,
+    {"--alpha-threshold", ValueKind::kNumber, kNoWords, 1, 255, TEXELKIT_SAY_BAD(msg::kBadAlphaThreshold),
      [](OptionState* s, unsigned number, const char*) {
        s->options->conversion.alphaThreshold = static_cast<std::uint8_t>(number);
        return Taken::kYes;
@@ -233,7 +231,7 @@ constexpr OptionRow kRows[] = {
      Need::kNothing, HelpGroup::kSets,
      Ascii("  --banks                  4-bit colour-index: the inputs share the 16 banks of one palette,\n"
            "                           those of the same or similar colours one bank\n")},
-    {"--pin", ValueKind::kOwn, kNoWords, 0, 0, SayBad<msg::kBadPin>, SetPin, Need::kNothing, HelpGroup::kSets,
+    {"--pin", ValueKind::kOwn, kNoWords, 0, 0, TEXELKIT_SAY_BAD(msg::kBadPin), SetPin, Need::kNothing, HelpGroup::kSets,
      Ascii("  --pin INDEX=COLOUR       palette entry INDEX (0 to 255; below 16 with --banks, where it is that\n"
            "                           entry of every bank) is COLOUR: #RRGGBB, #RRGGBBAA or transparent\n")},
 
@@ -252,19 +250,19 @@ constexpr OptionRow kRows[] = {
      Need::kNothing, HelpGroup::kPaletteFiles,
      Ascii("  --write-palette FILE     write the palette of the result to FILE\n")},
 
-    {"--mipmaps", ValueKind::kWord, kMipmapCounts, 0, 0, SayBad<msg::kBadMipmaps>, SetMipmaps, Need::kNothing,
+    {"--mipmaps", ValueKind::kWord, kMipmapCounts, 0, 0, TEXELKIT_SAY_BAD(msg::kBadMipmaps), SetMipmaps, Need::kNothing,
      HelpGroup::kChain,
      Ascii("  --mipmaps N|auto         N (0 to 7) mipmap levels below each piece; auto: as many as its size\n"
            "                           allows (width and height multiples of 2^N, at most 7; for YUV and\n"
            "                           RGBA8888 only as many as fit the chain's 2048-byte block)\n")},
-    {"--mip-filter", ValueKind::kWord, kFilters, 0, 0, SayBad<msg::kBadMipFilter>,
+    {"--mip-filter", ValueKind::kWord, kFilters, 0, 0, TEXELKIT_SAY_BAD(msg::kBadMipFilter),
      [](OptionState* s, unsigned word, const char*) {
        s->options->chain.filter = static_cast<std::uint8_t>(word);
        return Taken::kYes;
      },
      Need::kMipmaps, HelpGroup::kChain,
      Ascii("  --mip-filter box|kaiser  how each level is reduced from the one above (default box)\n")},
-    {"--layout", ValueKind::kWord, kLayouts, 0, 0, SayBad<msg::kBadLayout>,
+    {"--layout", ValueKind::kWord, kLayouts, 0, 0, TEXELKIT_SAY_BAD(msg::kBadLayout),
      [](OptionState* s, unsigned word, const char*) {
        s->options->chain.layout = word;
        return Taken::kYes;
@@ -272,12 +270,12 @@ constexpr OptionRow kRows[] = {
      Need::kNothing, HelpGroup::kChain,
      Ascii("  --layout 0|1|2           0 or 1: tiles as the texture unit loads them; 2: plain rows (default)\n")},
 
-    {"--emit", ValueKind::kWordList, kEmitKinds, 0, 0, SayBad<msg::kBadEmitKind>, SetEmitKind, Need::kNothing,
+    {"--emit", ValueKind::kWordList, kEmitKinds, 0, 0, TEXELKIT_SAY_BAD(msg::kBadEmitKind), SetEmitKind, Need::kNothing,
      HelpGroup::kEmit,
      Ascii("  --emit raw,c,json        also write, beside OUT and named by OUT without its extension:\n"
            "                           raw: STEM.texels.bin and STEM.palettes.bin; c: the header STEM.h;\n"
            "                           json: the manifest STEM.json (a list, or the option repeated)\n")},
-    {"--endian", ValueKind::kWord, kByteOrders, 0, 0, SayBad<msg::kBadEndian>,
+    {"--endian", ValueKind::kWord, kByteOrders, 0, 0, TEXELKIT_SAY_BAD(msg::kBadEndian),
      [](OptionState* s, unsigned word, const char*) {
        s->options->emit.order = static_cast<emit::ByteOrder>(word);
        return Taken::kYes;
