@@ -108,7 +108,7 @@ TEST_F(DependencyReaders, MakeReadsEveryNameBack) {
 TEST_F(DependencyReaders, NinjaReadsEveryNameBack) {
   if (!Installed("ninja")) GTEST_SKIP() << "ninja is not installed";
   std::string build = "rule touch\n  command = touch $out\n  depfile = dep.d\nbuild";
-  for (const std::string& output : kOutputs) build += " " + NinjaPath(output);
+  for (const std::string& output : kOutputs) build.append(" ").append(NinjaPath(output));
   build += ": touch\n";
   std::ofstream(folder_ / "build.ninja") << build;
   std::string output;
