@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "texelkit/converters.h"
+#include "texelkit/kit/texel_types.h"
 #include "texelkit/memory.h"
-#include "texelkit/texel_types.h"
 #include "texelkit/texelkit.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "emit/identifiers.h"
-#include "texelkit/texel_names.h"
+#include "texelkit/kit/texel_names.h"
 
 namespace emit {
 namespace {

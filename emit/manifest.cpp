@@ -1,7 +1,7 @@
 #include "emit/manifest.h"
 
 #include "emit/raw.h"
-#include "texelkit/texel_names.h"
+#include "texelkit/kit/texel_names.h"
 
 namespace emit {
 namespace {

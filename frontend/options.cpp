@@ -10,7 +10,7 @@
 
 #include "frontend/messages.h"
 #include "support/console.h"
-#include "texelkit/texel_names.h"
+#include "texelkit/kit/texel_names.h"
 
 namespace glance {
 namespace {

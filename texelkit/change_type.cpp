@@ -5,9 +5,9 @@
 
 #include "support/console.h"
 #include "texelkit/converters.h"
+#include "texelkit/kit/texel_types.h"
 #include "texelkit/messages.h"
 #include "texelkit/routes.h"
-#include "texelkit/texel_types.h"
 #include "texelkit/texelkit.h"
 
 namespace texelkit {

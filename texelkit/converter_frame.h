@@ -4,7 +4,7 @@
 #pragma once
 
 #include "texelkit/container.h"
-#include "texelkit/texel_access.h"
+#include "texelkit/kit/texel_access.h"
 #include "texelkit/texelkit.h"
 
 namespace texelkit {

@@ -6,9 +6,9 @@
 
 #include "support/console.h"
 #include "texelkit/container.h"
+#include "texelkit/kit/texel_types.h"
 #include "texelkit/memory.h"
 #include "texelkit/messages.h"
-#include "texelkit/texel_types.h"
 #include "texelkit/texelkit.h"
 
 namespace texelkit {

@@ -8,12 +8,12 @@
 #include <utility>
 
 #include "support/console.h"
-#include "texelkit/arrangement.h"
+#include "texelkit/kit/arrangement.h"
+#include "texelkit/kit/texel_types.h"
 #include "texelkit/memory.h"
 #include "texelkit/messages.h"
 #include "texelkit/mip_filter.h"
 #include "texelkit/palette.h"
-#include "texelkit/texel_types.h"
 #include "texelkit/texelkit.h"
 
 namespace texelkit {

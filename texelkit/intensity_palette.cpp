@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "texelkit/converters.h"
+#include "texelkit/kit/texel_formats.h"
 #include "texelkit/median_cut.h"
 #include "texelkit/palette.h"
-#include "texelkit/texel_formats.h"
 
 namespace texelkit {
 namespace {

@@ -3,8 +3,8 @@
 // from here.
 #include <cstdint>
 
-#include "texelkit/arrangement.h"
 #include "texelkit/container.h"
+#include "texelkit/kit/arrangement.h"
 
 namespace texelkit {
 

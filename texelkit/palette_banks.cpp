@@ -21,12 +21,12 @@
 #include <memory>
 
 #include "support/console.h"
+#include "texelkit/kit/texel_access.h"
+#include "texelkit/kit/texel_formats.h"
 #include "texelkit/median_cut.h"
 #include "texelkit/messages.h"
 #include "texelkit/palette_set.h"
 #include "texelkit/refined_palette.h"
-#include "texelkit/texel_access.h"
-#include "texelkit/texel_formats.h"
 #include "texelkit/work_buffer.h"
 
 namespace texelkit {

@@ -10,13 +10,13 @@
 #include "support/console.h"
 #include "texelkit/container.h"
 #include "texelkit/indexed_mapping.h"
+#include "texelkit/kit/texel_access.h"
+#include "texelkit/kit/texel_formats.h"
 #include "texelkit/median_cut.h"
 #include "texelkit/messages.h"
 #include "texelkit/palette.h"
 #include "texelkit/quality_convert.h"
 #include "texelkit/routes.h"
-#include "texelkit/texel_access.h"
-#include "texelkit/texel_formats.h"
 #include "texelkit/texelkit.h"
 
 namespace texelkit {

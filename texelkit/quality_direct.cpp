@@ -3,9 +3,9 @@
 
 #include "texelkit/container.h"
 #include "texelkit/dither.h"
+#include "texelkit/kit/texel_access.h"
+#include "texelkit/kit/texel_formats.h"
 #include "texelkit/quality_convert.h"
-#include "texelkit/texel_access.h"
-#include "texelkit/texel_formats.h"
 
 namespace texelkit {
 namespace {

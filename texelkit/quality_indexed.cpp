@@ -8,12 +8,12 @@
 #include "texelkit/container.h"
 #include "texelkit/dither.h"
 #include "texelkit/indexed_mapping.h"
+#include "texelkit/kit/texel_access.h"
+#include "texelkit/kit/texel_formats.h"
 #include "texelkit/nearest_search.h"
 #include "texelkit/quality_convert.h"
 #include "texelkit/refined_palette.h"
 #include "texelkit/routes.h"
-#include "texelkit/texel_access.h"
-#include "texelkit/texel_formats.h"
 #include "texelkit/work_buffer.h"
 
 namespace texelkit {

@@ -4,9 +4,9 @@
 
 #include "texelkit/bleed.h"
 #include "texelkit/container.h"
+#include "texelkit/kit/texel_access.h"
 #include "texelkit/quality_convert.h"
 #include "texelkit/routes.h"
-#include "texelkit/texel_access.h"
 
 namespace texelkit {
 namespace {

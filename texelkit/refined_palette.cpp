@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "texelkit/texel_access.h"
+#include "texelkit/kit/texel_access.h"
 #include "texelkit/work_buffer.h"
 
 namespace texelkit {

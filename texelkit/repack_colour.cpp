@@ -1,10 +1,10 @@
 // Repacking between the direct colour types, and between colour and
 // intensity with alpha.
-#include "texelkit/colour.h"
 #include "texelkit/converter_frame.h"
 #include "texelkit/converters.h"
-#include "texelkit/texel_access.h"
-#include "texelkit/texel_formats.h"
+#include "texelkit/kit/colour.h"
+#include "texelkit/kit/texel_access.h"
+#include "texelkit/kit/texel_formats.h"
 
 namespace texelkit {
 

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "texelkit/colour.h"
 #include "texelkit/converter_frame.h"
 #include "texelkit/converters.h"
-#include "texelkit/texel_access.h"
-#include "texelkit/texel_formats.h"
-#include "texelkit/texel_types.h"
+#include "texelkit/kit/colour.h"
+#include "texelkit/kit/texel_access.h"
+#include "texelkit/kit/texel_formats.h"
+#include "texelkit/kit/texel_types.h"
 
 namespace texelkit {
 namespace {

@@ -1,8 +1,8 @@
 // Repacking between the intensity types I4, I8, IA31, IA44 and IA88.
 #include "texelkit/converter_frame.h"
 #include "texelkit/converters.h"
-#include "texelkit/texel_access.h"
-#include "texelkit/texel_formats.h"
+#include "texelkit/kit/texel_access.h"
+#include "texelkit/kit/texel_formats.h"
 
 namespace texelkit {
 

@@ -4,11 +4,11 @@
 // begin at the end of one row and end at the start of the next.
 #include <cstdint>
 
-#include "texelkit/colour.h"
 #include "texelkit/converter_frame.h"
 #include "texelkit/converters.h"
-#include "texelkit/texel_access.h"
-#include "texelkit/texel_formats.h"
+#include "texelkit/kit/colour.h"
+#include "texelkit/kit/texel_access.h"
+#include "texelkit/kit/texel_formats.h"
 
 namespace texelkit {
 namespace {

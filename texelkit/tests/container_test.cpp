@@ -6,7 +6,7 @@
 
 #include "tests/support/stdout_capture.h"
 #include "texelkit/container.h"
-#include "texelkit/deliver_ptr.h"
+#include "texelkit/kit/deliver_ptr.h"
 #include "texelkit/memory.h"
 #include "texelkit/messages.h"
 #include "texelkit/texelkit.h"

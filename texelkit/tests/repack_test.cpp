@@ -11,11 +11,11 @@
 
 #include "tests/support/stdout_capture.h"
 #include "texelkit/converters.h"
-#include "texelkit/deliver_ptr.h"
+#include "texelkit/kit/deliver_ptr.h"
+#include "texelkit/kit/texel_access.h"
 #include "texelkit/memory.h"
 #include "texelkit/messages.h"
 #include "texelkit/tests/texture_model.h"
-#include "texelkit/texel_access.h"
 #include "texelkit/texelkit.h"
 
 namespace texelkit {

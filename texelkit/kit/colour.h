@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "texelkit/texel_formats.h"
+#include "texelkit/kit/texel_formats.h"
 
 namespace texelkit {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "texelkit/texel_types.h"
+#include "texelkit/kit/texel_types.h"
 #include "texelkit/texelkit.h"
 
 namespace texelkit::arrangement {

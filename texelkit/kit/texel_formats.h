@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "texelkit/texel_access.h"
+#include "texelkit/kit/texel_access.h"
 
 namespace texelkit {
 
