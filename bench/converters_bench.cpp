@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "texelkit/container/memory.h"
 #include "texelkit/converters.h"
 #include "texelkit/kit/texel_types.h"
-#include "texelkit/memory.h"
 #include "texelkit/texelkit.h"
 
 namespace {

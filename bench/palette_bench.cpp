@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "texelkit/memory.h"
+#include "texelkit/container/memory.h"
 #include "texelkit/palette.h"
 #include "texelkit/texelkit.h"
 

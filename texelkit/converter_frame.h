@@ -3,7 +3,7 @@
 // written.
 #pragma once
 
-#include "texelkit/container.h"
+#include "texelkit/container/container.h"
 #include "texelkit/kit/texel_access.h"
 #include "texelkit/texelkit.h"
 

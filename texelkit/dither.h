@@ -16,8 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "texelkit/container/work_buffer.h"
 #include "texelkit/quality_settings.h"
-#include "texelkit/work_buffer.h"
 
 namespace texelkit {
 

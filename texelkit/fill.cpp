@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "support/console.h"
+#include "texelkit/container/memory.h"
 #include "texelkit/kit/arrangement.h"
 #include "texelkit/kit/texel_types.h"
-#include "texelkit/memory.h"
 #include "texelkit/messages.h"
 #include "texelkit/mip_filter.h"
 #include "texelkit/palette.h"

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "texelkit/container/work_buffer.h"
 #include "texelkit/quality_settings.h"
 #include "texelkit/texelkit.h"
-#include "texelkit/work_buffer.h"
 
 namespace texelkit {
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "texelkit/container.h"
+#include "texelkit/container/container.h"
 
 namespace texelkit {
 

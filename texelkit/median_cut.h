@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "texelkit/container/memory.h"
 #include "texelkit/kit/texel_access.h"
-#include "texelkit/memory.h"
 #include "texelkit/texelkit.h"
 
 namespace texelkit {

@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "texelkit/work_buffer.h"
+#include "texelkit/container/work_buffer.h"
 
 namespace texelkit {
 

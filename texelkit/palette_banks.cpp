@@ -21,13 +21,13 @@
 #include <memory>
 
 #include "support/console.h"
+#include "texelkit/container/work_buffer.h"
 #include "texelkit/kit/texel_access.h"
 #include "texelkit/kit/texel_formats.h"
 #include "texelkit/median_cut.h"
 #include "texelkit/messages.h"
 #include "texelkit/palette_set.h"
 #include "texelkit/refined_palette.h"
-#include "texelkit/work_buffer.h"
 
 namespace texelkit {
 namespace {

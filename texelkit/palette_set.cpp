@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "support/console.h"
-#include "texelkit/container.h"
+#include "texelkit/container/container.h"
 #include "texelkit/indexed_mapping.h"
 #include "texelkit/kit/texel_access.h"
 #include "texelkit/kit/texel_formats.h"

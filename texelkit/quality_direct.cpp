@@ -1,7 +1,7 @@
 // RGBA5551, IA31, IA44 and I4 rounded to nearest and dithered.
 #include <cstdint>
 
-#include "texelkit/container.h"
+#include "texelkit/container/container.h"
 #include "texelkit/dither.h"
 #include "texelkit/kit/texel_access.h"
 #include "texelkit/kit/texel_formats.h"

@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "texelkit/container.h"
+#include "texelkit/container/container.h"
+#include "texelkit/container/work_buffer.h"
 #include "texelkit/dither.h"
 #include "texelkit/indexed_mapping.h"
 #include "texelkit/kit/texel_access.h"
@@ -14,7 +15,6 @@
 #include "texelkit/quality_convert.h"
 #include "texelkit/refined_palette.h"
 #include "texelkit/routes.h"
-#include "texelkit/work_buffer.h"
 
 namespace texelkit {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "texelkit/bleed.h"
-#include "texelkit/container.h"
+#include "texelkit/container/container.h"
 #include "texelkit/kit/texel_access.h"
 #include "texelkit/quality_convert.h"
 #include "texelkit/routes.h"

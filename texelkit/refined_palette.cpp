@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "texelkit/container/work_buffer.h"
 #include "texelkit/kit/texel_access.h"
-#include "texelkit/work_buffer.h"
 
 namespace texelkit {
 namespace {

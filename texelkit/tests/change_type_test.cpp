@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "tests/support/stdout_capture.h"
+#include "texelkit/container/memory.h"
 #include "texelkit/converters.h"
 #include "texelkit/kit/deliver_ptr.h"
 #include "texelkit/kit/texel_names.h"
 #include "texelkit/kit/texel_types.h"
-#include "texelkit/memory.h"
 #include "texelkit/messages.h"
 #include "texelkit/tests/texture_maker.h"
 #include "texelkit/texelkit.h"

@@ -12,11 +12,11 @@
 
 #include "support/byte_order.h"
 #include "tests/support/stdout_capture.h"
+#include "texelkit/container/memory.h"
 #include "texelkit/kit/arrangement.h"
 #include "texelkit/kit/deliver_ptr.h"
 #include "texelkit/kit/texel_names.h"
 #include "texelkit/kit/texel_types.h"
-#include "texelkit/memory.h"
 #include "texelkit/messages.h"
 #include "texelkit/mip_filter.h"
 #include "texelkit/texelkit.h"

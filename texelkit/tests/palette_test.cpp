@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "tests/support/stdout_capture.h"
+#include "texelkit/container/memory.h"
 #include "texelkit/converters.h"
 #include "texelkit/kit/deliver_ptr.h"
-#include "texelkit/memory.h"
 #include "texelkit/palette.h"
 #include "texelkit/tests/texture_maker.h"
 #include "texelkit/texelkit.h"

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "tests/support/stdout_capture.h"
+#include "texelkit/container/memory.h"
 #include "texelkit/kit/deliver_ptr.h"
 #include "texelkit/kit/texel_formats.h"
 #include "texelkit/kit/texel_names.h"
-#include "texelkit/memory.h"
 #include "texelkit/messages.h"
 #include "texelkit/tests/texture_maker.h"
 #include "texelkit/texelkit.h"

@@ -3,7 +3,7 @@
 // from here.
 #include <cstdint>
 
-#include "texelkit/container.h"
+#include "texelkit/container/container.h"
 #include "texelkit/kit/arrangement.h"
 
 namespace texelkit {

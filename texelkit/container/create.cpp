@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "support/console.h"
-#include "texelkit/container.h"
+#include "texelkit/container/container.h"
+#include "texelkit/container/memory.h"
 #include "texelkit/kit/texel_types.h"
-#include "texelkit/memory.h"
 #include "texelkit/messages.h"
 #include "texelkit/texelkit.h"
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "support/console.h"
-#include "texelkit/memory.h"
+#include "texelkit/container/memory.h"
 #include "texelkit/messages.h"
 #include "texelkit/texelkit.h"
 

@@ -1,4 +1,4 @@
-#include "texelkit/memory.h"
+#include "texelkit/container/memory.h"
 
 #include <cstdint>
 #include <cstdlib>

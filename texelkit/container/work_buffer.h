@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "texelkit/memory.h"
+#include "texelkit/container/memory.h"
 
 namespace texelkit {
 
