@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "texelkit/container/memory.h"
-#include "texelkit/converters.h"
+#include "texelkit/convert/converters.h"
 #include "texelkit/kit/texel_types.h"
 #include "texelkit/texelkit.h"
 

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "support/console.h"
+#include "texelkit/convert/routes.h"
 #include "texelkit/messages.h"
 #include "texelkit/quality_convert.h"
 #include "texelkit/quality_settings.h"
-#include "texelkit/routes.h"
 #include "texelkit/texelkit.h"
 
 namespace texelkit {

@@ -3,7 +3,7 @@
 // nearest-entry mapping that keeps every texel on an entry of its own alpha.
 #include <cstdint>
 
-#include "texelkit/converters.h"
+#include "texelkit/convert/converters.h"
 #include "texelkit/kit/texel_formats.h"
 #include "texelkit/median_cut.h"
 #include "texelkit/palette.h"

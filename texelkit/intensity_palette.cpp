@@ -3,7 +3,7 @@
 // alpha term in the distance).
 #include <cstdint>
 
-#include "texelkit/converters.h"
+#include "texelkit/convert/converters.h"
 #include "texelkit/kit/texel_formats.h"
 #include "texelkit/median_cut.h"
 #include "texelkit/palette.h"

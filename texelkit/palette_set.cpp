@@ -9,6 +9,7 @@
 
 #include "support/console.h"
 #include "texelkit/container/container.h"
+#include "texelkit/convert/routes.h"
 #include "texelkit/indexed_mapping.h"
 #include "texelkit/kit/texel_access.h"
 #include "texelkit/kit/texel_formats.h"
@@ -16,7 +17,6 @@
 #include "texelkit/messages.h"
 #include "texelkit/palette.h"
 #include "texelkit/quality_convert.h"
-#include "texelkit/routes.h"
 #include "texelkit/texelkit.h"
 
 namespace texelkit {

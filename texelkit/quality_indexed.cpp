@@ -7,6 +7,7 @@
 
 #include "texelkit/container/container.h"
 #include "texelkit/container/work_buffer.h"
+#include "texelkit/convert/routes.h"
 #include "texelkit/dither.h"
 #include "texelkit/indexed_mapping.h"
 #include "texelkit/kit/texel_access.h"
@@ -14,7 +15,6 @@
 #include "texelkit/nearest_search.h"
 #include "texelkit/quality_convert.h"
 #include "texelkit/refined_palette.h"
-#include "texelkit/routes.h"
 
 namespace texelkit {
 namespace {

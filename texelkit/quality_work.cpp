@@ -4,9 +4,9 @@
 
 #include "texelkit/bleed.h"
 #include "texelkit/container/container.h"
+#include "texelkit/convert/routes.h"
 #include "texelkit/kit/texel_access.h"
 #include "texelkit/quality_convert.h"
-#include "texelkit/routes.h"
 
 namespace texelkit {
 namespace {

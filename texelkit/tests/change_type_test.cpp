@@ -12,7 +12,7 @@
 
 #include "tests/support/stdout_capture.h"
 #include "texelkit/container/memory.h"
-#include "texelkit/converters.h"
+#include "texelkit/convert/converters.h"
 #include "texelkit/kit/deliver_ptr.h"
 #include "texelkit/kit/texel_names.h"
 #include "texelkit/kit/texel_types.h"

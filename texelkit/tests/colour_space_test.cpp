@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "texelkit/converters.h"
+#include "texelkit/convert/converters.h"
 #include "texelkit/kit/colour.h"
 #include "texelkit/tests/texture_model.h"
 #include "texelkit/texelkit.h"

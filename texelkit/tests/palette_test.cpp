@@ -13,7 +13,7 @@
 
 #include "tests/support/stdout_capture.h"
 #include "texelkit/container/memory.h"
-#include "texelkit/converters.h"
+#include "texelkit/convert/converters.h"
 #include "texelkit/kit/deliver_ptr.h"
 #include "texelkit/palette.h"
 #include "texelkit/tests/texture_maker.h"

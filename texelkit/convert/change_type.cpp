@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "support/console.h"
-#include "texelkit/converters.h"
+#include "texelkit/convert/converters.h"
+#include "texelkit/convert/routes.h"
 #include "texelkit/kit/texel_types.h"
 #include "texelkit/messages.h"
-#include "texelkit/routes.h"
 #include "texelkit/texelkit.h"
 
 namespace texelkit {

@@ -1,7 +1,7 @@
 // Repacking between the direct colour types, and between colour and
 // intensity with alpha.
-#include "texelkit/converter_frame.h"
-#include "texelkit/converters.h"
+#include "texelkit/convert/converter_frame.h"
+#include "texelkit/convert/converters.h"
 #include "texelkit/kit/colour.h"
 #include "texelkit/kit/texel_access.h"
 #include "texelkit/kit/texel_formats.h"

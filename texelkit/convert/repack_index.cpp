@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "texelkit/converter_frame.h"
-#include "texelkit/converters.h"
+#include "texelkit/convert/converter_frame.h"
+#include "texelkit/convert/converters.h"
 #include "texelkit/kit/colour.h"
 #include "texelkit/kit/texel_access.h"
 #include "texelkit/kit/texel_formats.h"

@@ -1,6 +1,6 @@
 // Repacking between the intensity types I4, I8, IA31, IA44 and IA88.
-#include "texelkit/converter_frame.h"
-#include "texelkit/converters.h"
+#include "texelkit/convert/converter_frame.h"
+#include "texelkit/convert/converters.h"
 #include "texelkit/kit/texel_access.h"
 #include "texelkit/kit/texel_formats.h"
 

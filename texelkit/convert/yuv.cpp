@@ -4,8 +4,8 @@
 // begin at the end of one row and end at the start of the next.
 #include <cstdint>
 
-#include "texelkit/converter_frame.h"
-#include "texelkit/converters.h"
+#include "texelkit/convert/converter_frame.h"
+#include "texelkit/convert/converters.h"
 #include "texelkit/kit/colour.h"
 #include "texelkit/kit/texel_access.h"
 #include "texelkit/kit/texel_formats.h"
