@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "texelkit/container/memory.h"
-#include "texelkit/palette.h"
+#include "texelkit/palette/palette.h"
 #include "texelkit/texelkit.h"
 
 namespace {

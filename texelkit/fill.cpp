@@ -13,7 +13,7 @@
 #include "texelkit/kit/texel_types.h"
 #include "texelkit/messages.h"
 #include "texelkit/mip_filter.h"
-#include "texelkit/palette.h"
+#include "texelkit/palette/palette.h"
 #include "texelkit/texelkit.h"
 
 namespace texelkit {

@@ -24,10 +24,10 @@
 #include "texelkit/container/work_buffer.h"
 #include "texelkit/kit/texel_access.h"
 #include "texelkit/kit/texel_formats.h"
-#include "texelkit/median_cut.h"
 #include "texelkit/messages.h"
+#include "texelkit/palette/median_cut.h"
+#include "texelkit/palette/refined_palette.h"
 #include "texelkit/palette_set.h"
-#include "texelkit/refined_palette.h"
 
 namespace texelkit {
 namespace {

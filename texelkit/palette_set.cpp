@@ -13,9 +13,9 @@
 #include "texelkit/indexed_mapping.h"
 #include "texelkit/kit/texel_access.h"
 #include "texelkit/kit/texel_formats.h"
-#include "texelkit/median_cut.h"
 #include "texelkit/messages.h"
-#include "texelkit/palette.h"
+#include "texelkit/palette/median_cut.h"
+#include "texelkit/palette/palette.h"
 #include "texelkit/quality_convert.h"
 #include "texelkit/texelkit.h"
 

@@ -12,9 +12,9 @@
 #include "texelkit/indexed_mapping.h"
 #include "texelkit/kit/texel_access.h"
 #include "texelkit/kit/texel_formats.h"
-#include "texelkit/nearest_search.h"
+#include "texelkit/palette/nearest_search.h"
+#include "texelkit/palette/refined_palette.h"
 #include "texelkit/quality_convert.h"
-#include "texelkit/refined_palette.h"
 
 namespace texelkit {
 namespace {

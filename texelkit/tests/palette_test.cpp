@@ -15,7 +15,7 @@
 #include "texelkit/container/memory.h"
 #include "texelkit/convert/converters.h"
 #include "texelkit/kit/deliver_ptr.h"
-#include "texelkit/palette.h"
+#include "texelkit/palette/palette.h"
 #include "texelkit/tests/texture_maker.h"
 #include "texelkit/texelkit.h"
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "texelkit/median_cut.h"
+#include "texelkit/palette/median_cut.h"
 #include "texelkit/texelkit.h"
 
 namespace texelkit {

@@ -1,4 +1,4 @@
-#include "texelkit/refined_palette.h"
+#include "texelkit/palette/refined_palette.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -5,8 +5,8 @@
 
 #include "texelkit/convert/converters.h"
 #include "texelkit/kit/texel_formats.h"
-#include "texelkit/median_cut.h"
-#include "texelkit/palette.h"
+#include "texelkit/palette/median_cut.h"
+#include "texelkit/palette/palette.h"
 
 namespace texelkit {
 namespace {

@@ -1,4 +1,4 @@
-#include "texelkit/median_cut.h"
+#include "texelkit/palette/median_cut.h"
 
 #include <cstdlib>
 
