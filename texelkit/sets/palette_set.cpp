@@ -1,7 +1,7 @@
 // BuildSharedPalette and ChangeTypeWithPalette: one palette from the texels of
 // several textures, cut or refined as a single texture's conversion would,
 // and the conversion of a texture against a palette it is given.
-#include "texelkit/palette_set.h"
+#include "texelkit/sets/palette_set.h"
 
 #include <cstddef>
 #include <cstdint>

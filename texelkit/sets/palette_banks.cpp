@@ -27,7 +27,7 @@
 #include "texelkit/messages.h"
 #include "texelkit/palette/median_cut.h"
 #include "texelkit/palette/refined_palette.h"
-#include "texelkit/palette_set.h"
+#include "texelkit/sets/palette_set.h"
 
 namespace texelkit {
 namespace {
