@@ -10,13 +10,13 @@
 #include "support/console.h"
 #include "texelkit/container/container.h"
 #include "texelkit/convert/routes.h"
-#include "texelkit/indexed_mapping.h"
 #include "texelkit/kit/texel_access.h"
 #include "texelkit/kit/texel_formats.h"
 #include "texelkit/messages.h"
 #include "texelkit/palette/median_cut.h"
 #include "texelkit/palette/palette.h"
-#include "texelkit/quality_convert.h"
+#include "texelkit/quality/indexed_mapping.h"
+#include "texelkit/quality/quality_convert.h"
 #include "texelkit/texelkit.h"
 
 namespace texelkit {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "texelkit/quality_settings.h"
+#include "texelkit/quality/quality_settings.h"
 #include "texelkit/texelkit.h"
 
 namespace texelkit {

@@ -5,7 +5,7 @@
 // ReportCannotMake's when storage for the options' work cannot be had.
 #pragma once
 
-#include "texelkit/quality_settings.h"
+#include "texelkit/quality/quality_settings.h"
 #include "texelkit/texelkit.h"
 
 namespace texelkit {

@@ -8,13 +8,13 @@
 #include "texelkit/container/container.h"
 #include "texelkit/container/work_buffer.h"
 #include "texelkit/convert/routes.h"
-#include "texelkit/dither.h"
-#include "texelkit/indexed_mapping.h"
 #include "texelkit/kit/texel_access.h"
 #include "texelkit/kit/texel_formats.h"
 #include "texelkit/palette/nearest_search.h"
 #include "texelkit/palette/refined_palette.h"
-#include "texelkit/quality_convert.h"
+#include "texelkit/quality/dither.h"
+#include "texelkit/quality/indexed_mapping.h"
+#include "texelkit/quality/quality_convert.h"
 
 namespace texelkit {
 namespace {

@@ -2,10 +2,10 @@
 #include <cstdint>
 
 #include "texelkit/container/container.h"
-#include "texelkit/dither.h"
 #include "texelkit/kit/texel_access.h"
 #include "texelkit/kit/texel_formats.h"
-#include "texelkit/quality_convert.h"
+#include "texelkit/quality/dither.h"
+#include "texelkit/quality/quality_convert.h"
 
 namespace texelkit {
 namespace {

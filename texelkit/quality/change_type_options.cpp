@@ -8,8 +8,8 @@
 #include "support/console.h"
 #include "texelkit/convert/routes.h"
 #include "texelkit/messages.h"
-#include "texelkit/quality_convert.h"
-#include "texelkit/quality_settings.h"
+#include "texelkit/quality/quality_convert.h"
+#include "texelkit/quality/quality_settings.h"
 #include "texelkit/texelkit.h"
 
 namespace texelkit {

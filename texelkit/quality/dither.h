@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "texelkit/container/work_buffer.h"
-#include "texelkit/quality_settings.h"
+#include "texelkit/quality/quality_settings.h"
 
 namespace texelkit {
 

@@ -1,4 +1,4 @@
-#include "texelkit/bleed.h"
+#include "texelkit/quality/bleed.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,11 +2,11 @@
 #include <cstddef>
 #include <cstring>
 
-#include "texelkit/bleed.h"
 #include "texelkit/container/container.h"
 #include "texelkit/convert/routes.h"
 #include "texelkit/kit/texel_access.h"
-#include "texelkit/quality_convert.h"
+#include "texelkit/quality/bleed.h"
+#include "texelkit/quality/quality_convert.h"
 
 namespace texelkit {
 namespace {
