@@ -18,7 +18,7 @@
 #include "texelkit/kit/texel_names.h"
 #include "texelkit/kit/texel_types.h"
 #include "texelkit/messages.h"
-#include "texelkit/mip_filter.h"
+#include "texelkit/mipmap/mip_filter.h"
 #include "texelkit/texelkit.h"
 
 namespace texelkit {

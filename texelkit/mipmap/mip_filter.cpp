@@ -1,10 +1,10 @@
 // Linear-light 2:1 reduction for mipmap levels.
-#include "texelkit/mip_filter.h"
+#include "texelkit/mipmap/mip_filter.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "texelkit/srgb_table.h"
+#include "texelkit/mipmap/srgb_table.h"
 
 namespace texelkit {
 namespace {

@@ -12,7 +12,7 @@
 #include "texelkit/kit/arrangement.h"
 #include "texelkit/kit/texel_types.h"
 #include "texelkit/messages.h"
-#include "texelkit/mip_filter.h"
+#include "texelkit/mipmap/mip_filter.h"
 #include "texelkit/palette/palette.h"
 #include "texelkit/texelkit.h"
 
