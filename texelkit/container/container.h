@@ -8,7 +8,7 @@
 namespace texelkit {
 
 // The tile budget, row alignment and split-type block sizes are in
-// texelkit/arrangement.h.
+// texelkit/kit/arrangement.h.
 
 // A new plain container of `type` with the source's width, height, name and
 // overlap; palette and texels zero-filled, not otherwise filled. Null (after

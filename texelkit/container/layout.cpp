@@ -1,5 +1,5 @@
 // Sizes of texel data: plain rows, tiles and mipmap chains. The rules live in
-// texelkit/arrangement.h, which also places the texels; creation uses them
+// texelkit/kit/arrangement.h, which also places the texels; creation uses them
 // from here.
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // FillDeliver: a tiled or mipmapped container filled from a plain texture.
 // Level 0 is the source converted; every smaller level is reduced from the
-// level above in linear light (texelkit/mip_filter.h) and converted on its
-// own; the arrangement of the block is texelkit/arrangement.h's.
+// level above in linear light (texelkit/mipmap/mip_filter.h) and converted on its
+// own; the arrangement of the block is texelkit/kit/arrangement.h's.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
