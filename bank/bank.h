@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "texelkit/deliver_ptr.h"
+#include "texelkit/kit/deliver_ptr.h"
 #include "texelkit/texelkit.h"
 
 namespace bank {

@@ -7,8 +7,8 @@
 #include "support/byte_order.h"
 #include "support/checked_math.h"
 #include "support/format_string.h"
-#include "texelkit/arrangement.h"
-#include "texelkit/texel_types.h"
+#include "texelkit/kit/arrangement.h"
+#include "texelkit/kit/texel_types.h"
 
 namespace bank {
 void DecodeRecord(const std::uint8_t* p, Record* r) {

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "texelkit/converters.h"
-#include "texelkit/memory.h"
-#include "texelkit/texel_types.h"
+#include "texelkit/container/memory.h"
+#include "texelkit/convert/converters.h"
+#include "texelkit/kit/texel_types.h"
 #include "texelkit/texelkit.h"
 
 namespace {

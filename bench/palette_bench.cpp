@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "texelkit/memory.h"
-#include "texelkit/palette.h"
+#include "texelkit/container/memory.h"
+#include "texelkit/palette/palette.h"
 #include "texelkit/texelkit.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "texelkit/deliver_ptr.h"
-#include "texelkit/texel_names.h"
+#include "texelkit/kit/deliver_ptr.h"
+#include "texelkit/kit/texel_names.h"
 #include "texelkit/texelkit.h"
 
 int main(int argc, char** argv) {

@@ -21,8 +21,8 @@
 #include "palette/palette_file.h"
 #include "samples/draw.h"
 #include "samples/images.h"
-#include "texelkit/deliver_ptr.h"
-#include "texelkit/texel_formats.h"
+#include "texelkit/kit/deliver_ptr.h"
+#include "texelkit/kit/texel_formats.h"
 #include "texelkit/texelkit.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "emit/identifiers.h"
 #include "support/hex_digits.h"
-#include "texelkit/texel_names.h"
+#include "texelkit/kit/texel_names.h"
 
 namespace emit {
 namespace {

@@ -1,6 +1,6 @@
 #include "emit/levels.h"
 
-#include "texelkit/arrangement.h"
+#include "texelkit/kit/arrangement.h"
 
 namespace emit {
 

@@ -2,7 +2,7 @@
 
 #include "emit/raw.h"
 #include "support/hex_digits.h"
-#include "texelkit/texel_names.h"
+#include "texelkit/kit/texel_names.h"
 
 namespace emit {
 namespace {

@@ -7,7 +7,7 @@
 #include "emit/messages.h"
 #include "support/byte_order.h"
 #include "support/format_string.h"
-#include "texelkit/arrangement.h"
+#include "texelkit/kit/arrangement.h"
 
 namespace emit {
 namespace {

@@ -10,13 +10,13 @@
 
 #include "frontend/messages.h"
 #include "support/console.h"
-#include "texelkit/texel_names.h"
+#include "texelkit/kit/texel_names.h"
 
 namespace glance {
 namespace {
 
 // glance's formats stand in the order of the library's format codes, so the
-// shared names (texelkit/texel_names.h) serve as its table.
+// shared names (texelkit/kit/texel_names.h) serve as its table.
 static_assert(static_cast<int>(Format::kRGBA) == TEXELKIT_FMT_RGBA &&
               static_cast<int>(Format::kYUV) == TEXELKIT_FMT_YUV && static_cast<int>(Format::kCI) == TEXELKIT_FMT_CI &&
               static_cast<int>(Format::kIA) == TEXELKIT_FMT_IA && static_cast<int>(Format::kI) == TEXELKIT_FMT_I);

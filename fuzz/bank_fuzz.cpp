@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bank/bank.h"
-#include "texelkit/arrangement.h"
-#include "texelkit/texel_types.h"
+#include "texelkit/kit/arrangement.h"
+#include "texelkit/kit/texel_types.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   bank::Bank parsed;

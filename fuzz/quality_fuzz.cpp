@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "texelkit/deliver_ptr.h"
-#include "texelkit/texel_types.h"
+#include "texelkit/kit/deliver_ptr.h"
+#include "texelkit/kit/texel_types.h"
 #include "texelkit/texelkit.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "bank/bank.h"
 #include "loupe/preview.h"
-#include "texelkit/deliver_ptr.h"
+#include "texelkit/kit/deliver_ptr.h"
 
 namespace loupe {
 

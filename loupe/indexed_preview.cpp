@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "loupe/preview.h"
-#include "texelkit/deliver_ptr.h"
-#include "texelkit/texel_access.h"
-#include "texelkit/texel_formats.h"
+#include "texelkit/kit/deliver_ptr.h"
+#include "texelkit/kit/texel_access.h"
+#include "texelkit/kit/texel_formats.h"
 
 namespace loupe {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <utility>
 
-#include "texelkit/arrangement.h"
-#include "texelkit/deliver_ptr.h"
+#include "texelkit/kit/arrangement.h"
+#include "texelkit/kit/deliver_ptr.h"
 
 namespace loupe {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "support/checked_math.h"
 #include "support/output_names.h"
-#include "texelkit/deliver_ptr.h"
-#include "texelkit/texel_formats.h"
+#include "texelkit/kit/deliver_ptr.h"
+#include "texelkit/kit/texel_formats.h"
 
 namespace loupe {
 namespace {

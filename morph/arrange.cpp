@@ -6,10 +6,10 @@
 #include "morph/messages.h"
 #include "morph/out_of_memory.h"
 #include "support/console.h"
-#include "texelkit/arrangement.h"
-#include "texelkit/deliver_ptr.h"
-#include "texelkit/texel_names.h"
-#include "texelkit/texel_types.h"
+#include "texelkit/kit/arrangement.h"
+#include "texelkit/kit/deliver_ptr.h"
+#include "texelkit/kit/texel_names.h"
+#include "texelkit/kit/texel_types.h"
 
 namespace morph {
 namespace {

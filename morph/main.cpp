@@ -36,8 +36,8 @@
 #include "morph/sets.h"
 #include "support/console.h"
 #include "support/info_option.h"
-#include "texelkit/deliver_ptr.h"
-#include "texelkit/texel_names.h"
+#include "texelkit/kit/deliver_ptr.h"
+#include "texelkit/kit/texel_names.h"
 #include "texelkit/texelkit.h"
 
 namespace {

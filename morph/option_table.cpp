@@ -6,7 +6,7 @@
 
 #include "morph/messages.h"
 #include "support/console.h"
-#include "texelkit/texel_names.h"
+#include "texelkit/kit/texel_names.h"
 #include "texelkit/texelkit.h"
 
 namespace morph {

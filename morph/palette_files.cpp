@@ -13,8 +13,8 @@
 #include "support/byte_order.h"
 #include "support/console.h"
 #include "support/format_string.h"
-#include "texelkit/texel_access.h"
-#include "texelkit/texel_names.h"
+#include "texelkit/kit/texel_access.h"
+#include "texelkit/kit/texel_names.h"
 
 namespace morph {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "morph/emit.h"
 #include "morph/options.h"
-#include "texelkit/deliver_ptr.h"
+#include "texelkit/kit/deliver_ptr.h"
 #include "texelkit/texelkit.h"
 
 namespace morph {

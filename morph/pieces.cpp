@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "texelkit/texel_access.h"
+#include "texelkit/kit/texel_access.h"
 
 namespace morph {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "bank/bank.h"
-#include "texelkit/deliver_ptr.h"
+#include "texelkit/kit/deliver_ptr.h"
 #include "texelkit/texelkit.h"
 
 namespace morph {

@@ -7,7 +7,7 @@
 #include "morph/messages.h"
 #include "morph/out_of_memory.h"
 #include "support/console.h"
-#include "texelkit/texel_names.h"
+#include "texelkit/kit/texel_names.h"
 
 namespace morph {
 namespace {

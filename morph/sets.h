@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "morph/options.h"
-#include "texelkit/deliver_ptr.h"
+#include "texelkit/kit/deliver_ptr.h"
 #include "texelkit/texelkit.h"
 
 namespace morph {

@@ -4,9 +4,9 @@
 #include "palette/colours.h"
 #include "palette/messages.h"
 #include "support/format_string.h"
-#include "texelkit/colour.h"
-#include "texelkit/texel_access.h"
-#include "texelkit/texel_formats.h"
+#include "texelkit/kit/colour.h"
+#include "texelkit/kit/texel_access.h"
+#include "texelkit/kit/texel_formats.h"
 
 namespace palette_file {
 namespace {

@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Prints texelkit/srgb_table.h: the linear light of every 8-bit sRGB value,
+"""Prints texelkit/mipmap/srgb_table.h: the linear light of every 8-bit sRGB value,
 scaled to 0..65535 and rounded to nearest.
 
 The table is shipped as constants so that mipmap filtering gives the same
 bytes on every platform and compiler (no floating-point power function runs
 at fill time). Run it again only to regenerate the same file:
 
-    tools/srgb_table.py > texelkit/srgb_table.h
+    tools/srgb_table.py > texelkit/mipmap/srgb_table.h
 """
 
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bank/bank.h"
-#include "texelkit/texel_types.h"
+#include "texelkit/kit/texel_types.h"
 #include "texelkit/texelkit.h"
 
 namespace bank {

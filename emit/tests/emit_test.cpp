@@ -14,7 +14,7 @@
 #include "emit/manifest.h"
 #include "emit/output_paths.h"
 #include "emit/texture_data.h"
-#include "texelkit/deliver_ptr.h"
+#include "texelkit/kit/deliver_ptr.h"
 
 namespace emit {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "bank/bank.h"
 #include "loupe/levels.h"
-#include "texelkit/deliver_ptr.h"
+#include "texelkit/kit/deliver_ptr.h"
 
 namespace loupe {
 namespace {

@@ -12,9 +12,9 @@
 #include "morph/options.h"
 #include "morph/tests/parse_args.h"
 #include "tests/support/stdout_capture.h"
-#include "texelkit/memory.h"
-#include "texelkit/texel_names.h"
-#include "texelkit/texel_types.h"
+#include "texelkit/container/memory.h"
+#include "texelkit/kit/texel_names.h"
+#include "texelkit/kit/texel_types.h"
 
 namespace morph {
 namespace {

@@ -13,7 +13,7 @@
 #include "morph/tests/parse_args.h"
 #include "support/info_option.h"
 #include "tests/support/stdout_capture.h"
-#include "texelkit/deliver_ptr.h"
+#include "texelkit/kit/deliver_ptr.h"
 
 namespace morph {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "plugins/bmp/bmp_image.h"
 #include "plugins/bmp/bmp_rows.h"
-#include "texelkit/texel_access.h"
-#include "texelkit/texel_formats.h"
+#include "texelkit/kit/texel_access.h"
+#include "texelkit/kit/texel_formats.h"
 
 namespace plugins::bmp {
 namespace {

@@ -10,7 +10,7 @@
 #include "plugins/common/loader.h"
 #include "plugins/common/messages.h"
 #include "support/console.h"
-#include "texelkit/deliver_ptr.h"
+#include "texelkit/kit/deliver_ptr.h"
 
 namespace plugins::bmp {
 namespace {

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstring>
 
-#include "texelkit/texel_access.h"
-#include "texelkit/texel_formats.h"
+#include "texelkit/kit/texel_access.h"
+#include "texelkit/kit/texel_formats.h"
 
 namespace plugins::bmp {
 namespace {

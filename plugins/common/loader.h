@@ -14,7 +14,7 @@
 #include "plugins/common/byte_source.h"
 #include "plugins/common/file_reader.h"
 #include "plugins/common/path_names.h"
-#include "texelkit/deliver_ptr.h"
+#include "texelkit/kit/deliver_ptr.h"
 #include "texelkit/texelkit.h"
 
 namespace plugins {

@@ -15,7 +15,7 @@
 #include "plugins/png/messages.h"
 #include "plugins/png/png_texture.h"
 #include "support/console.h"
-#include "texelkit/deliver_ptr.h"
+#include "texelkit/kit/deliver_ptr.h"
 
 namespace plugins {
 namespace {

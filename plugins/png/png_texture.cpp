@@ -2,8 +2,8 @@
 
 #include "plugins/png/messages.h"
 #include "support/console.h"
-#include "texelkit/texel_access.h"
-#include "texelkit/texel_formats.h"
+#include "texelkit/kit/texel_access.h"
+#include "texelkit/kit/texel_formats.h"
 
 namespace plugins {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "texelkit/deliver_ptr.h"
+#include "texelkit/kit/deliver_ptr.h"
 #include "texelkit/texelkit.h"
 
 namespace plugins {

@@ -12,7 +12,7 @@
 #include "plugins/sgi/sgi_texels.h"
 #include "support/byte_order.h"
 #include "support/console.h"
-#include "texelkit/deliver_ptr.h"
+#include "texelkit/kit/deliver_ptr.h"
 
 namespace plugins::sgi {
 namespace {

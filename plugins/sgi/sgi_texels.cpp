@@ -1,7 +1,7 @@
 #include "plugins/sgi/sgi_texels.h"
 
-#include "texelkit/texel_access.h"
-#include "texelkit/texel_formats.h"
+#include "texelkit/kit/texel_access.h"
+#include "texelkit/kit/texel_formats.h"
 
 namespace plugins::sgi {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "texelkit/colour.h"
-#include "texelkit/converters.h"
+#include "texelkit/convert/converters.h"
+#include "texelkit/kit/colour.h"
 #include "texelkit/tests/texture_model.h"
 #include "texelkit/texelkit.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "tests/support/stdout_capture.h"
-#include "texelkit/container.h"
-#include "texelkit/deliver_ptr.h"
-#include "texelkit/memory.h"
+#include "texelkit/container/container.h"
+#include "texelkit/container/memory.h"
+#include "texelkit/kit/deliver_ptr.h"
 #include "texelkit/messages.h"
 #include "texelkit/texelkit.h"
 

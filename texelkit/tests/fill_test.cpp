@@ -12,13 +12,13 @@
 
 #include "support/byte_order.h"
 #include "tests/support/stdout_capture.h"
-#include "texelkit/arrangement.h"
-#include "texelkit/deliver_ptr.h"
-#include "texelkit/memory.h"
+#include "texelkit/container/memory.h"
+#include "texelkit/kit/arrangement.h"
+#include "texelkit/kit/deliver_ptr.h"
+#include "texelkit/kit/texel_names.h"
+#include "texelkit/kit/texel_types.h"
 #include "texelkit/messages.h"
-#include "texelkit/mip_filter.h"
-#include "texelkit/texel_names.h"
-#include "texelkit/texel_types.h"
+#include "texelkit/mipmap/mip_filter.h"
 #include "texelkit/texelkit.h"
 
 namespace texelkit {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "tests/support/stdout_capture.h"
-#include "texelkit/converters.h"
-#include "texelkit/deliver_ptr.h"
-#include "texelkit/memory.h"
-#include "texelkit/palette.h"
+#include "texelkit/container/memory.h"
+#include "texelkit/convert/converters.h"
+#include "texelkit/kit/deliver_ptr.h"
+#include "texelkit/palette/palette.h"
 #include "texelkit/tests/texture_maker.h"
 #include "texelkit/texelkit.h"
 

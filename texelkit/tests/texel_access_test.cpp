@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "texelkit/texel_access.h"
-#include "texelkit/texel_formats.h"
+#include "texelkit/kit/texel_access.h"
+#include "texelkit/kit/texel_formats.h"
 
 namespace texelkit {
 namespace {

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "texelkit/texel_types.h"
+#include "texelkit/kit/texel_types.h"
 #include "texelkit/texelkit.h"
 
 namespace texelkit::testing {

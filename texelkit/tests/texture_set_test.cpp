@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "tests/support/stdout_capture.h"
-#include "texelkit/deliver_ptr.h"
-#include "texelkit/memory.h"
+#include "texelkit/container/memory.h"
+#include "texelkit/kit/deliver_ptr.h"
+#include "texelkit/kit/texel_formats.h"
+#include "texelkit/kit/texel_names.h"
 #include "texelkit/messages.h"
 #include "texelkit/tests/texture_maker.h"
-#include "texelkit/texel_formats.h"
-#include "texelkit/texel_names.h"
 #include "texelkit/texelkit.h"
 
 namespace texelkit {

@@ -12,7 +12,7 @@
 #include "plugins/bmp/tests/bmp_builder.h"
 #include "plugins/common/messages.h"
 #include "tests/support/stdout_capture.h"
-#include "texelkit/deliver_ptr.h"
+#include "texelkit/kit/deliver_ptr.h"
 #include "texelkit/messages.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "plugins/sgi/sgi_decoder.h"
 #include "plugins/sgi/tests/sgi_builder.h"
 #include "tests/support/stdout_capture.h"
-#include "texelkit/deliver_ptr.h"
+#include "texelkit/kit/deliver_ptr.h"
 #include "texelkit/messages.h"
 
 namespace {
