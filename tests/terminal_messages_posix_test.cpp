@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/messages.h"
+#include "programs/glance/messages.h"
 #include "plugins/bmp/tests/bmp_builder.h"
 #include "plugins/common/messages.h"
 #include "plugins/common/tests/temp_files.h"

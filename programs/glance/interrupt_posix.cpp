@@ -1,4 +1,4 @@
-#include "frontend/interrupt_posix.h"
+#include "programs/glance/interrupt_posix.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "frontend/paths.h"
+#include "programs/glance/paths.h"
 
 #include "support/path_rules.h"
 #include "support/path_scan.h"

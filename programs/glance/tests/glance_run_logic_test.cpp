@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/conversion_run.h"
-#include "frontend/messages.h"
-#include "frontend/paths.h"
+#include "programs/glance/conversion_run.h"
+#include "programs/glance/messages.h"
+#include "programs/glance/paths.h"
 #include "support/output_names.h"
 #include "tests/support/stdout_capture.h"
 

@@ -1,12 +1,12 @@
-#include "frontend/conversion_run.h"
+#include "programs/glance/conversion_run.h"
 
 #include <new>
 #include <string>
 #include <vector>
 
-#include "frontend/child_commands.h"
-#include "frontend/messages.h"
-#include "frontend/paths.h"
+#include "programs/glance/child_commands.h"
+#include "programs/glance/messages.h"
+#include "programs/glance/paths.h"
 #include "support/console.h"
 #include "support/output_names.h"
 

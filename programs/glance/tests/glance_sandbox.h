@@ -35,7 +35,7 @@ extern char** environ;
 
 #include <gtest/gtest.h>
 
-#include "frontend/messages.h"
+#include "programs/glance/messages.h"
 
 namespace glancetest {
 

@@ -1,4 +1,4 @@
-#include "frontend/interrupt_windows.h"
+#include "programs/glance/interrupt_windows.h"
 
 #include <algorithm>
 #include <vector>

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/paths.h"
-#include "frontend/tests/glance_sandbox.h"
+#include "programs/glance/paths.h"
+#include "programs/glance/tests/glance_sandbox.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/interrupt_posix.h"
-#include "frontend/paths.h"
-#include "frontend/platform.h"
+#include "programs/glance/interrupt_posix.h"
+#include "programs/glance/paths.h"
+#include "programs/glance/platform.h"
 #include "imageio/partial_cleanup.h"
 #include "imageio/same_file.h"
 

@@ -1,4 +1,4 @@
-#include "frontend/options.h"
+#include "programs/glance/options.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <limits>
 #include <new>
 
-#include "frontend/messages.h"
+#include "programs/glance/messages.h"
 #include "support/console.h"
 #include "texelkit/kit/texel_names.h"
 

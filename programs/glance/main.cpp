@@ -1,8 +1,8 @@
 // glance: converts image files with the converter program and shows the
 // results with the viewer program.
-#include "frontend/conversion_run.h"
-#include "frontend/options.h"
-#include "frontend/platform.h"
+#include "programs/glance/conversion_run.h"
+#include "programs/glance/options.h"
+#include "programs/glance/platform.h"
 
 int main(int argc, char** argv) {
   glance::Settings settings;

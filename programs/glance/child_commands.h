@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/options.h"
-#include "frontend/platform.h"
+#include "programs/glance/options.h"
+#include "programs/glance/platform.h"
 
 namespace glance {
 

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "frontend/tests/glance_sandbox.h"
+#include "programs/glance/tests/glance_sandbox.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "frontend/child_commands.h"
+#include "programs/glance/child_commands.h"
 
 #include <cstdint>
 

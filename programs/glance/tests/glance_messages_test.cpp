@@ -1,7 +1,7 @@
 // Every message of glance decodes from CP932 to its intended text.
 #include <gtest/gtest.h>
 
-#include "frontend/messages.h"
+#include "programs/glance/messages.h"
 #include "tests/support/message_table_check.h"
 
 namespace {

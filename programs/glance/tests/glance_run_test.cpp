@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/tests/glance_sandbox.h"
+#include "programs/glance/tests/glance_sandbox.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // its own, then the viewer on all of them, then the temporary files removed.
 #pragma once
 
-#include "frontend/options.h"
-#include "frontend/platform.h"
+#include "programs/glance/options.h"
+#include "programs/glance/platform.h"
 
 namespace glance {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/interrupt_windows.h"
-#include "frontend/paths.h"
-#include "frontend/platform.h"
+#include "programs/glance/interrupt_windows.h"
+#include "programs/glance/paths.h"
+#include "programs/glance/platform.h"
 #include "imageio/same_file.h"
 
 namespace glance {
