@@ -7,7 +7,7 @@
 
 #include <span>
 
-#include "morph/options.h"
+#include "programs/morph/options.h"
 #include "support/message.h"
 
 namespace morph {

@@ -1,4 +1,4 @@
-#include "morph/set_options.h"
+#include "programs/morph/set_options.h"
 
 #include <cstring>
 

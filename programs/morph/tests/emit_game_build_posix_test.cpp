@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "bank/bank.h"
-#include "morph/emit.h"
-#include "morph/options.h"
+#include "programs/morph/emit.h"
+#include "programs/morph/options.h"
 #include "tests/support/stdout_capture.h"
 
 namespace morph {

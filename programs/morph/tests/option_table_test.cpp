@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "morph/option_table.h"
-#include "morph/options.h"
-#include "morph/tests/parse_args.h"
+#include "programs/morph/option_table.h"
+#include "programs/morph/options.h"
+#include "programs/morph/tests/parse_args.h"
 #include "tests/support/stdout_capture.h"
 
 namespace morph {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "morph/arrange.h"
-#include "morph/help.h"
-#include "morph/options.h"
-#include "morph/tests/parse_args.h"
+#include "programs/morph/arrange.h"
+#include "programs/morph/help.h"
+#include "programs/morph/options.h"
+#include "programs/morph/tests/parse_args.h"
 #include "tests/support/stdout_capture.h"
 #include "texelkit/container/memory.h"
 #include "texelkit/kit/texel_names.h"

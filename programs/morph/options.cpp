@@ -1,11 +1,11 @@
-#include "morph/options.h"
+#include "programs/morph/options.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "morph/messages.h"
-#include "morph/option_table.h"
+#include "programs/morph/messages.h"
+#include "programs/morph/option_table.h"
 #include "support/console.h"
 #include "texelkit/texelkit.h"
 

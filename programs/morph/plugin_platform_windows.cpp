@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "morph/plugin_platform.h"
-#include "morph/plugin_set.h"
+#include "programs/morph/plugin_platform.h"
+#include "programs/morph/plugin_set.h"
 #include "support/path_rules.h"
 #include "support/path_scan.h"
 #include "support/system_error_windows.h"

@@ -1,4 +1,4 @@
-#include "morph/palette_files.h"
+#include "programs/morph/palette_files.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "morph/messages.h"
-#include "morph/out_of_memory.h"
+#include "programs/morph/messages.h"
+#include "programs/morph/out_of_memory.h"
 #include "palette/messages.h"
 #include "palette/palette_file.h"
 #include "support/byte_order.h"

@@ -1,10 +1,10 @@
-#include "morph/option_table.h"
+#include "programs/morph/option_table.h"
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "morph/messages.h"
+#include "programs/morph/messages.h"
 #include "support/console.h"
 #include "texelkit/kit/texel_names.h"
 #include "texelkit/texelkit.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "morph/option_table.h"
+#include "programs/morph/option_table.h"
 
 namespace morph {
 namespace {

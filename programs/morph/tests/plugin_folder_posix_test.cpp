@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "morph/plugin_set.h"
+#include "programs/morph/plugin_set.h"
 
 namespace morph {
 namespace {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "morph/help.h"
-#include "morph/messages.h"
-#include "morph/options.h"
-#include "morph/pieces.h"
-#include "morph/plugin_set.h"
-#include "morph/tests/parse_args.h"
+#include "programs/morph/help.h"
+#include "programs/morph/messages.h"
+#include "programs/morph/options.h"
+#include "programs/morph/pieces.h"
+#include "programs/morph/plugin_set.h"
+#include "programs/morph/tests/parse_args.h"
 #include "support/info_option.h"
 #include "tests/support/stdout_capture.h"
 #include "texelkit/kit/deliver_ptr.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bank/bank.h"
-#include "morph/options.h"
+#include "programs/morph/options.h"
 #include "palette/palette_file.h"
 
 namespace morph {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "morph/options.h"
+#include "programs/morph/options.h"
 #include "texelkit/kit/deliver_ptr.h"
 #include "texelkit/texelkit.h"
 

@@ -1,4 +1,4 @@
-#include "morph/pieces.h"
+#include "programs/morph/pieces.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "morph/options.h"
-#include "morph/palette_files.h"
+#include "programs/morph/options.h"
+#include "programs/morph/palette_files.h"
 #include "tests/support/stdout_capture.h"
 
 namespace morph {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "morph/plugin_platform.h"
-#include "morph/plugin_set.h"
+#include "programs/morph/plugin_platform.h"
+#include "programs/morph/plugin_set.h"
 
 namespace morph {
 namespace platform {

@@ -1,7 +1,7 @@
-#include "morph/help.h"
+#include "programs/morph/help.h"
 
-#include "morph/messages.h"
-#include "morph/option_table.h"
+#include "programs/morph/messages.h"
+#include "programs/morph/option_table.h"
 #include "support/console.h"
 
 namespace morph {

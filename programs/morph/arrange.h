@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "bank/bank.h"
-#include "morph/chain_options.h"
+#include "programs/morph/chain_options.h"
 
 namespace morph {
 

@@ -1,11 +1,11 @@
-#include "morph/sets.h"
+#include "programs/morph/sets.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 
-#include "morph/messages.h"
-#include "morph/out_of_memory.h"
+#include "programs/morph/messages.h"
+#include "programs/morph/out_of_memory.h"
 #include "support/console.h"
 #include "texelkit/kit/texel_names.h"
 

@@ -1,10 +1,10 @@
-#include "morph/arrange.h"
+#include "programs/morph/arrange.h"
 
 #include <cstring>
 #include <utility>
 
-#include "morph/messages.h"
-#include "morph/out_of_memory.h"
+#include "programs/morph/messages.h"
+#include "programs/morph/out_of_memory.h"
 #include "support/console.h"
 #include "texelkit/kit/arrangement.h"
 #include "texelkit/kit/deliver_ptr.h"

@@ -1,4 +1,4 @@
-#include "morph/emit.h"
+#include "programs/morph/emit.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -17,7 +17,7 @@
 #include "imageio/output_file.h"
 #include "imageio/output_set.h"
 #include "imageio/same_file.h"
-#include "morph/messages.h"
+#include "programs/morph/messages.h"
 #include "support/console.h"
 #include "support/format_string.h"
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "morph/chain_options.h"
-#include "morph/emit_options.h"
-#include "morph/palette_file_options.h"
-#include "morph/set_options.h"
+#include "programs/morph/chain_options.h"
+#include "programs/morph/emit_options.h"
+#include "programs/morph/palette_file_options.h"
+#include "programs/morph/set_options.h"
 #include "texelkit/texelkit.h"
 
 namespace morph {

@@ -1,10 +1,10 @@
-#include "morph/plugin_set.h"
+#include "programs/morph/plugin_set.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "morph/messages.h"
-#include "morph/plugin_platform.h"
+#include "programs/morph/messages.h"
+#include "programs/morph/plugin_platform.h"
 #include "support/console.h"
 
 namespace morph {

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "morph/messages.h"
+#include "programs/morph/messages.h"
 #include "support/console.h"
 
 namespace morph {

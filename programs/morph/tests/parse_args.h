@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "morph/options.h"
+#include "programs/morph/options.h"
 #include "tests/support/stdout_capture.h"
 
 namespace morph {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "morph/emit.h"
-#include "morph/options.h"
+#include "programs/morph/emit.h"
+#include "programs/morph/options.h"
 #include "texelkit/kit/deliver_ptr.h"
 #include "texelkit/texelkit.h"
 
