@@ -1,4 +1,4 @@
-#include "loupe/preview_png.h"
+#include "programs/loupe/preview_png.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "loupe/levels.h"
+#include "programs/loupe/levels.h"
 
 #include <cstring>
 #include <utility>

@@ -1,9 +1,9 @@
-#include "loupe/indexed_preview.h"
+#include "programs/loupe/indexed_preview.h"
 
 #include <array>
 #include <cstring>
 
-#include "loupe/preview.h"
+#include "programs/loupe/preview.h"
 #include "texelkit/kit/deliver_ptr.h"
 #include "texelkit/kit/texel_access.h"
 #include "texelkit/kit/texel_formats.h"

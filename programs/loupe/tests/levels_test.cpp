@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bank/bank.h"
-#include "loupe/levels.h"
+#include "programs/loupe/levels.h"
 #include "texelkit/kit/deliver_ptr.h"
 
 namespace loupe {

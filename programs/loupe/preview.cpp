@@ -1,4 +1,4 @@
-#include "loupe/preview.h"
+#include "programs/loupe/preview.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "loupe/help.h"
+#include "programs/loupe/help.h"
 
-#include "loupe/messages.h"
+#include "programs/loupe/messages.h"
 #include "support/console.h"
 
 namespace loupe {

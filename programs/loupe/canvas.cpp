@@ -1,4 +1,4 @@
-#include "loupe/canvas.h"
+#include "programs/loupe/canvas.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "loupe/arguments.h"
-#include "loupe/canvas.h"
-#include "loupe/help.h"
-#include "loupe/indexed_preview.h"
-#include "loupe/messages.h"
-#include "loupe/preview.h"
+#include "programs/loupe/arguments.h"
+#include "programs/loupe/canvas.h"
+#include "programs/loupe/help.h"
+#include "programs/loupe/indexed_preview.h"
+#include "programs/loupe/messages.h"
+#include "programs/loupe/preview.h"
 #include "tests/support/stdout_capture.h"
 
 namespace loupe {

@@ -1,8 +1,8 @@
-#include "loupe/arguments.h"
+#include "programs/loupe/arguments.h"
 
 #include <cstring>
 
-#include "loupe/messages.h"
+#include "programs/loupe/messages.h"
 #include "support/console.h"
 
 namespace loupe {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bank/bank.h"
-#include "loupe/preview.h"
+#include "programs/loupe/preview.h"
 #include "texelkit/kit/deliver_ptr.h"
 
 namespace loupe {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "loupe/canvas.h"
-#include "loupe/indexed_preview.h"
+#include "programs/loupe/canvas.h"
+#include "programs/loupe/indexed_preview.h"
 
 namespace loupe {
 
