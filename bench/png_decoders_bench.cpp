@@ -10,7 +10,7 @@
 
 #include "plugins/common/byte_source.h"
 #include "plugins/png/png_backends.h"
-#include "samples/draw.h"
+#include "programs/draw_samples/draw.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 
 #include "bank/bank.h"
 #include "e2e/run_program.h"
-#include "samples/images.h"
+#include "programs/draw_samples/images.h"
 #include "support/output_names.h"
 #include "tests/support/syscall_stop.h"
 #include "texelkit/texelkit.h"

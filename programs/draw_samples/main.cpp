@@ -12,8 +12,8 @@
 
 #include "imageio/output_file.h"
 #include "imageio/png_writer.h"
-#include "samples/draw.h"
-#include "samples/messages.h"
+#include "programs/draw_samples/draw.h"
+#include "programs/draw_samples/messages.h"
 #include "support/console.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "samples/images.h"
+#include "programs/draw_samples/images.h"
 
 namespace samples {
 

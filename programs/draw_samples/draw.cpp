@@ -1,4 +1,4 @@
-#include "samples/draw.h"
+#include "programs/draw_samples/draw.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "samples/draw.h"
-#include "samples/images.h"
+#include "programs/draw_samples/draw.h"
+#include "programs/draw_samples/images.h"
 
 namespace samples {
 namespace {

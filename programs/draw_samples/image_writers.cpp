@@ -2,7 +2,7 @@
 // needs, little-endian for BMP and big-endian for SGI.
 #include <cstring>
 
-#include "samples/images.h"
+#include "programs/draw_samples/images.h"
 #include "support/byte_order.h"
 
 namespace samples {
