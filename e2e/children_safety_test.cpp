@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "bank/bank.h"
+#include "lib/bank/bank.h"
 #include "e2e/run_program.h"
 #include "programs/draw_samples/images.h"
 #include "support/output_names.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bank/bank.h"
+#include "lib/bank/bank.h"
 #include "e2e/run_program.h"
 #include "imageio/png_writer.h"
 #include "palette/palette_file.h"

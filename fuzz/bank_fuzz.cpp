@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bank/bank.h"
+#include "lib/bank/bank.h"
 #include "texelkit/kit/arrangement.h"
 #include "texelkit/kit/texel_types.h"
 

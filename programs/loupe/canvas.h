@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bank/bank.h"
+#include "lib/bank/bank.h"
 #include "programs/loupe/preview.h"
 #include "texelkit/kit/deliver_ptr.h"
 

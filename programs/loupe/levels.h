@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "bank/bank.h"
+#include "lib/bank/bank.h"
 #include "texelkit/texelkit.h"
 
 namespace loupe {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "bank/bank.h"
+#include "lib/bank/bank.h"
 #include "imageio/output_file.h"
 #include "imageio/output_set.h"
 #include "imageio/partial_cleanup.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "bank/bank.h"
+#include "lib/bank/bank.h"
 #include "programs/morph/chain_options.h"
 
 namespace morph {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bank/bank.h"
+#include "lib/bank/bank.h"
 #include "programs/morph/options.h"
 #include "palette/palette_file.h"
 

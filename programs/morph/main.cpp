@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "bank/bank.h"
+#include "lib/bank/bank.h"
 #include "imageio/partial_cleanup.h"
 #include "programs/morph/arrange.h"
 #include "programs/morph/emit.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "bank/bank.h"
+#include "lib/bank/bank.h"
 #include "texelkit/kit/deliver_ptr.h"
 #include "texelkit/texelkit.h"
 

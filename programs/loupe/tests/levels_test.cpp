@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "bank/bank.h"
+#include "lib/bank/bank.h"
 #include "programs/loupe/levels.h"
 #include "texelkit/kit/deliver_ptr.h"
 

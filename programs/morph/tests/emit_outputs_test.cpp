@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bank/bank.h"
+#include "lib/bank/bank.h"
 #include "programs/morph/emit.h"
 #include "programs/morph/options.h"
 #include "tests/support/stdout_capture.h"

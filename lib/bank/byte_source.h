@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bank/bank.h"
+#include "lib/bank/bank.h"
 
 namespace bank {
 

@@ -1,14 +1,14 @@
 // The Bank container and the reader: header, then each record checked in
 // full before anything is allocated for it, its payload read straight into
 // the texture made for it.
-#include "bank/bank.h"
+#include "lib/bank/bank.h"
 
 #include <cstring>
 #include <utility>
 
-#include "bank/byte_source.h"
-#include "bank/messages.h"
-#include "bank/record.h"
+#include "lib/bank/byte_source.h"
+#include "lib/bank/messages.h"
+#include "lib/bank/record.h"
 #include "support/byte_order.h"
 #include "support/format_string.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bank/bank.h"
+#include "lib/bank/bank.h"
 #include "texelkit/kit/texel_types.h"
 #include "texelkit/texelkit.h"
 

@@ -16,10 +16,10 @@
 #include <cstring>
 #include <vector>
 
-#include "bank/bank.h"
-#include "bank/byte_source.h"
-#include "bank/messages.h"
-#include "bank/record.h"
+#include "lib/bank/bank.h"
+#include "lib/bank/byte_source.h"
+#include "lib/bank/messages.h"
+#include "lib/bank/record.h"
 #include "support/file_kind.h"
 #include "support/format_string.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bank/bank.h"
+#include "lib/bank/bank.h"
 #include "tests/support/unique_temp.h"
 #include "texelkit/texelkit.h"
 

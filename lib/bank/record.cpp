@@ -1,9 +1,9 @@
 // Field-by-field encoding of the 68-byte texture record and its checks.
-#include "bank/record.h"
+#include "lib/bank/record.h"
 
 #include <cstring>
 
-#include "bank/messages.h"
+#include "lib/bank/messages.h"
 #include "support/byte_order.h"
 #include "support/checked_math.h"
 #include "support/format_string.h"

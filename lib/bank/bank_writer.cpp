@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "bank/bank.h"
-#include "bank/messages.h"
-#include "bank/record.h"
+#include "lib/bank/bank.h"
+#include "lib/bank/messages.h"
+#include "lib/bank/record.h"
 #include "support/byte_order.h"
 #include "support/format_string.h"
 

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "bank/bank.h"
+#include "lib/bank/bank.h"
 
 namespace bank {
 namespace {
