@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "emit/texture_data.h"
+#include "lib/emit/texture_data.h"
 
 namespace morph {
 

@@ -1,4 +1,4 @@
-#include "emit/identifiers.h"
+#include "lib/emit/identifiers.h"
 
 #include "support/hex_digits.h"
 

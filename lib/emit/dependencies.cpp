@@ -1,9 +1,9 @@
-#include "emit/dependencies.h"
+#include "lib/emit/dependencies.h"
 
 #include <set>
 #include <string_view>
 
-#include "emit/messages.h"
+#include "lib/emit/messages.h"
 #include "support/format_string.h"
 
 namespace emit {

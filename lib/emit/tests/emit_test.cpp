@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "emit/c_header.h"
-#include "emit/dependencies.h"
-#include "emit/identifiers.h"
-#include "emit/manifest.h"
-#include "emit/output_paths.h"
-#include "emit/texture_data.h"
+#include "lib/emit/c_header.h"
+#include "lib/emit/dependencies.h"
+#include "lib/emit/identifiers.h"
+#include "lib/emit/manifest.h"
+#include "lib/emit/output_paths.h"
+#include "lib/emit/texture_data.h"
 #include "texelkit/kit/deliver_ptr.h"
 
 namespace emit {

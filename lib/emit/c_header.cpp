@@ -1,10 +1,10 @@
-#include "emit/c_header.h"
+#include "lib/emit/c_header.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 
-#include "emit/identifiers.h"
+#include "lib/emit/identifiers.h"
 #include "support/hex_digits.h"
 #include "texelkit/kit/texel_names.h"
 

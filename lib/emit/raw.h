@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "emit/texture_data.h"
+#include "lib/emit/texture_data.h"
 
 namespace emit {
 

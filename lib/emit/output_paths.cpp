@@ -1,4 +1,4 @@
-#include "emit/output_paths.h"
+#include "lib/emit/output_paths.h"
 
 #include <cstddef>
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "emit/texture_data.h"
+#include "lib/emit/texture_data.h"
 
 namespace emit {
 

@@ -1,4 +1,4 @@
-#include "emit/levels.h"
+#include "lib/emit/levels.h"
 
 #include "texelkit/kit/arrangement.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "emit/levels.h"
+#include "lib/emit/levels.h"
 #include "texelkit/texelkit.h"
 
 namespace emit {

@@ -1,6 +1,6 @@
-#include "emit/manifest.h"
+#include "lib/emit/manifest.h"
 
-#include "emit/raw.h"
+#include "lib/emit/raw.h"
 #include "support/hex_digits.h"
 #include "texelkit/kit/texel_names.h"
 

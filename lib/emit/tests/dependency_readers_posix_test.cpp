@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "emit/dependencies.h"
+#include "lib/emit/dependencies.h"
 
 namespace emit {
 namespace {

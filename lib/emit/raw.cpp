@@ -1,4 +1,4 @@
-#include "emit/raw.h"
+#include "lib/emit/raw.h"
 
 namespace emit {
 

@@ -1,10 +1,10 @@
-#include "emit/texture_data.h"
+#include "lib/emit/texture_data.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 
-#include "emit/messages.h"
+#include "lib/emit/messages.h"
 #include "support/byte_order.h"
 #include "support/format_string.h"
 #include "texelkit/kit/arrangement.h"
