@@ -18,7 +18,7 @@
 #include "lib/bank/bank.h"
 #include "e2e/run_program.h"
 #include "imageio/png_writer.h"
-#include "palette/palette_file.h"
+#include "lib/palette_files/palette_file.h"
 #include "programs/draw_samples/draw.h"
 #include "programs/draw_samples/images.h"
 #include "texelkit/kit/deliver_ptr.h"

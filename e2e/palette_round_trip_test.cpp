@@ -15,7 +15,7 @@
 #include "lib/bank/bank.h"
 #include "e2e/run_program.h"
 #include "imageio/png_writer.h"
-#include "palette/palette_file.h"
+#include "lib/palette_files/palette_file.h"
 #include "texelkit/texelkit.h"
 
 namespace {

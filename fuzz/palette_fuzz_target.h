@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "palette/palette_file.h"
+#include "lib/palette_files/palette_file.h"
 
 namespace palette_fuzz {
 

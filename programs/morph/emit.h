@@ -8,7 +8,7 @@
 
 #include "lib/bank/bank.h"
 #include "programs/morph/options.h"
-#include "palette/palette_file.h"
+#include "lib/palette_files/palette_file.h"
 
 namespace morph {
 

@@ -8,8 +8,8 @@
 
 #include "programs/morph/messages.h"
 #include "programs/morph/out_of_memory.h"
-#include "palette/messages.h"
-#include "palette/palette_file.h"
+#include "lib/palette_files/messages.h"
+#include "lib/palette_files/palette_file.h"
 #include "support/byte_order.h"
 #include "support/console.h"
 #include "support/format_string.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "palette/colours.h"
+#include "lib/palette_files/colours.h"
 #include "plugins/common/byte_source.h"
 #include "plugins/png/png_decoder.h"
 #include "plugins/png/png_texture.h"

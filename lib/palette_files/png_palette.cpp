@@ -12,8 +12,8 @@
 
 #include "imageio/png_writer.h"
 #include "lib/png_chunks/png_chunks.h"
-#include "palette/colours.h"
-#include "palette/messages.h"
+#include "lib/palette_files/colours.h"
+#include "lib/palette_files/messages.h"
 #include "support/format_string.h"
 
 namespace palette_file {

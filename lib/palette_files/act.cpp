@@ -3,8 +3,8 @@
 // the transparent entry (0xFFFF for none). Always written in the 772-byte
 // form, unused entries black, so the count and a transparent entry are kept.
 
-#include "palette/colours.h"
-#include "palette/messages.h"
+#include "lib/palette_files/colours.h"
+#include "lib/palette_files/messages.h"
 #include "support/byte_order.h"
 #include "support/format_string.h"
 

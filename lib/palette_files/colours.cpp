@@ -1,8 +1,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "palette/colours.h"
-#include "palette/messages.h"
+#include "lib/palette_files/colours.h"
+#include "lib/palette_files/messages.h"
 #include "support/format_string.h"
 #include "texelkit/kit/colour.h"
 #include "texelkit/kit/texel_access.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "palette/palette_file.h"
+#include "lib/palette_files/palette_file.h"
 #include "support/path_rules.h"
 #include "tests/support/system_error_text.h"
 

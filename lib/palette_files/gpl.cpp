@@ -6,9 +6,9 @@
 // name "Index N alpha A", and a name ending in "alpha A" is read as alpha.
 #include <string_view>
 
-#include "palette/colours.h"
-#include "palette/messages.h"
-#include "palette/text_lines.h"
+#include "lib/palette_files/colours.h"
+#include "lib/palette_files/messages.h"
+#include "lib/palette_files/text_lines.h"
 #include "support/format_string.h"
 
 namespace palette_file {

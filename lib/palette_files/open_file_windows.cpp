@@ -5,8 +5,8 @@
 #include <io.h>
 #include <windows.h>
 
-#include "palette/messages.h"
-#include "palette/open_file.h"
+#include "lib/palette_files/messages.h"
+#include "lib/palette_files/open_file.h"
 #include "support/device_names_windows.h"
 #include "support/format_string.h"
 #include "support/system_error_windows.h"

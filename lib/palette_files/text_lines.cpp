@@ -1,4 +1,4 @@
-#include "palette/text_lines.h"
+#include "lib/palette_files/text_lines.h"
 
 namespace palette_file {
 

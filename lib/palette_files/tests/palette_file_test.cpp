@@ -1,4 +1,4 @@
-#include "palette/palette_file.h"
+#include "lib/palette_files/palette_file.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

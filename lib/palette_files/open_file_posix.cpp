@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "palette/messages.h"
-#include "palette/open_file.h"
+#include "lib/palette_files/messages.h"
+#include "lib/palette_files/open_file.h"
 #include "support/format_string.h"
 
 namespace palette_file {

@@ -1,7 +1,7 @@
 // The formats' readers and writers behind one interface: the rounding of
 // 8-bit colours to entry words and back, the file's size limits, and output
 // that appears only when complete.
-#include "palette/palette_file.h"
+#include "lib/palette_files/palette_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "imageio/output_file.h"
-#include "palette/colours.h"
-#include "palette/messages.h"
-#include "palette/open_file.h"
+#include "lib/palette_files/colours.h"
+#include "lib/palette_files/messages.h"
+#include "lib/palette_files/open_file.h"
 #include "support/format_string.h"
 #include "support/path_rules.h"
 

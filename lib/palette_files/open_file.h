@@ -15,7 +15,7 @@ struct FileCloser {
 using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // The file at `path` opened for reading in binary mode; null with *reason
-// set (one of the reasons of palette/messages.h) when it is no regular file
+// set (one of the reasons of lib/palette_files/messages.h) when it is no regular file
 // or cannot be opened.
 OpenFile OpenPaletteFile(const std::string& path, std::string* reason);
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "palette/palette_file.h"
+#include "lib/palette_files/palette_file.h"
 
 namespace palette_file {
 
