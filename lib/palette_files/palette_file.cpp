@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "imageio/output_file.h"
+#include "lib/safe_output/output_file.h"
 #include "lib/palette_files/colours.h"
 #include "lib/palette_files/messages.h"
 #include "lib/palette_files/open_file.h"

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "imageio/partial_cleanup.h"
+#include "lib/safe_output/partial_cleanup.h"
 
 namespace glance::interrupt {
 namespace {

@@ -21,8 +21,8 @@
 #include "programs/glance/interrupt_posix.h"
 #include "programs/glance/paths.h"
 #include "programs/glance/platform.h"
-#include "imageio/partial_cleanup.h"
-#include "imageio/same_file.h"
+#include "lib/safe_output/partial_cleanup.h"
+#include "lib/safe_output/same_file.h"
 
 extern char** environ;
 

@@ -11,7 +11,7 @@
 #include "programs/glance/interrupt_windows.h"
 #include "programs/glance/paths.h"
 #include "programs/glance/platform.h"
-#include "imageio/same_file.h"
+#include "lib/safe_output/same_file.h"
 
 namespace glance {
 namespace {

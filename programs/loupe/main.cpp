@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "lib/bank/bank.h"
-#include "imageio/output_file.h"
-#include "imageio/output_set.h"
-#include "imageio/partial_cleanup.h"
-#include "imageio/same_file.h"
+#include "lib/safe_output/output_file.h"
+#include "lib/safe_output/output_set.h"
+#include "lib/safe_output/partial_cleanup.h"
+#include "lib/safe_output/same_file.h"
 #include "programs/loupe/arguments.h"
 #include "programs/loupe/canvas.h"
 #include "programs/loupe/help.h"

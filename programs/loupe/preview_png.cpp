@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "imageio/png_writer.h"
+#include "lib/safe_output/png_writer.h"
 
 namespace loupe {
 

@@ -13,10 +13,10 @@
 #include "lib/emit/output_paths.h"
 #include "lib/emit/raw.h"
 #include "lib/emit/texture_data.h"
-#include "imageio/messages.h"
-#include "imageio/output_file.h"
-#include "imageio/output_set.h"
-#include "imageio/same_file.h"
+#include "lib/safe_output/messages.h"
+#include "lib/safe_output/output_file.h"
+#include "lib/safe_output/output_set.h"
+#include "lib/safe_output/same_file.h"
 #include "programs/morph/messages.h"
 #include "support/console.h"
 #include "support/format_string.h"
@@ -85,7 +85,7 @@ bool WriteBankFile(std::FILE* out, const void* content, std::string* reason) {
 
 // Refuses a result whose files would replace each other or a file the run
 // read: an image or the palette file. Names are compared by the files they
-// reach (imageio/same_file.h), so "./in.png", "dir/../in.png" and links are
+// reach (lib/safe_output/same_file.h), so "./in.png", "dir/../in.png" and links are
 // caught as well as the very name.
 bool DistinctPaths(const std::vector<std::string>& paths, const std::vector<std::string>& inputs) {
   for (std::size_t i = 0; i < paths.size(); ++i) {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "lib/bank/bank.h"
-#include "imageio/partial_cleanup.h"
+#include "lib/safe_output/partial_cleanup.h"
 #include "programs/morph/arrange.h"
 #include "programs/morph/emit.h"
 #include "programs/morph/help.h"

@@ -1,12 +1,12 @@
-#include "imageio/png_writer.h"
+#include "lib/safe_output/png_writer.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
 
-#include "imageio/messages.h"
-#include "imageio/png_deflate.h"
+#include "lib/safe_output/messages.h"
+#include "lib/safe_output/png_deflate.h"
 #include "support/byte_order.h"
 #include "support/checked_math.h"
 #include "support/format_string.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "imageio/same_file.h"
+#include "lib/safe_output/same_file.h"
 
 namespace imageio {
 namespace {

@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "imageio/messages.h"
-#include "imageio/png_deflate.h"
+#include "lib/safe_output/messages.h"
+#include "lib/safe_output/png_deflate.h"
 
 namespace imageio {
 

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "imageio/output_file.h"
-#include "imageio/tests/output_file_helpers.h"
+#include "lib/safe_output/output_file.h"
+#include "lib/safe_output/tests/output_file_helpers.h"
 #include "support/output_names.h"
 #include "tests/support/system_error_text.h"
 

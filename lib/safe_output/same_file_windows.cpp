@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "imageio/same_file.h"
+#include "lib/safe_output/same_file.h"
 
 namespace imageio {
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "imageio/messages.h"
-#include "imageio/output_set_platform.h"
+#include "lib/safe_output/messages.h"
+#include "lib/safe_output/output_set_platform.h"
 #include "support/format_string.h"
 
 namespace imageio::platform {

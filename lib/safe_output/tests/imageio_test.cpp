@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "imageio/png_writer.h"
+#include "lib/safe_output/png_writer.h"
 
 namespace imageio {
 namespace {

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "imageio/output_file.h"
-#include "imageio/partial_cleanup.h"
-#include "imageio/tests/output_file_helpers.h"
+#include "lib/safe_output/output_file.h"
+#include "lib/safe_output/partial_cleanup.h"
+#include "lib/safe_output/tests/output_file_helpers.h"
 #include "support/output_names.h"
 
 namespace imageio {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "imageio/partial_cleanup.h"
+#include "lib/safe_output/partial_cleanup.h"
 
 namespace imageio::platform {
 

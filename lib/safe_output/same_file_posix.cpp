@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "imageio/same_file.h"
+#include "lib/safe_output/same_file.h"
 #include "support/path_rules.h"
 
 namespace imageio {

@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "imageio/messages.h"
-#include "imageio/output_file_platform.h"
+#include "lib/safe_output/messages.h"
+#include "lib/safe_output/output_file_platform.h"
 #include "support/format_string.h"
 
 namespace imageio::platform {

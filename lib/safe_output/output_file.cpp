@@ -1,13 +1,13 @@
 // OutputFile on every platform: the order of creating, finishing and putting
 // the partial file in place, and what is removed on each failure. The system
 // calls are in output_file_posix.cpp and output_file_windows.cpp.
-#include "imageio/output_file.h"
+#include "lib/safe_output/output_file.h"
 
 #include <cerrno>
 
-#include "imageio/messages.h"
-#include "imageio/output_file_platform.h"
-#include "imageio/output_target.h"
+#include "lib/safe_output/messages.h"
+#include "lib/safe_output/output_file_platform.h"
+#include "lib/safe_output/output_target.h"
 #include "support/format_string.h"
 #include "support/output_names.h"
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "imageio/output_file.h"
+#include "lib/safe_output/output_file.h"
 
 namespace imageio {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "imageio/messages.h"
-#include "imageio/output_file_platform.h"
+#include "lib/safe_output/messages.h"
+#include "lib/safe_output/output_file_platform.h"
 #include "support/format_string.h"
 #include "support/system_error_windows.h"
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "imageio/messages.h"
-#include "imageio/output_target.h"
+#include "lib/safe_output/messages.h"
+#include "lib/safe_output/output_target.h"
 #include "support/device_names_windows.h"
 #include "support/format_string.h"
 #include "support/output_names.h"

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "imageio/output_file.h"
-#include "imageio/output_set.h"
-#include "imageio/output_set_platform.h"
-#include "imageio/partial_cleanup.h"
-#include "imageio/tests/output_file_helpers.h"
+#include "lib/safe_output/output_file.h"
+#include "lib/safe_output/output_set.h"
+#include "lib/safe_output/output_set_platform.h"
+#include "lib/safe_output/partial_cleanup.h"
+#include "lib/safe_output/tests/output_file_helpers.h"
 #include "tests/support/syscall_stop.h"
 
 namespace imageio {

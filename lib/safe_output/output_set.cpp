@@ -1,11 +1,11 @@
 // PutInPlaceTogether on every platform: the order of keeping, renaming and
 // taking back. The system calls are in output_set_posix.cpp and
 // output_set_windows.cpp.
-#include "imageio/output_set.h"
+#include "lib/safe_output/output_set.h"
 
-#include "imageio/messages.h"
-#include "imageio/output_set_platform.h"
-#include "imageio/output_target.h"
+#include "lib/safe_output/messages.h"
+#include "lib/safe_output/output_set_platform.h"
+#include "lib/safe_output/output_target.h"
 #include "support/format_string.h"
 #include "support/output_names.h"
 

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "imageio/output_file.h"
+#include "lib/safe_output/output_file.h"
 
 namespace imageio::testing_files {
 

@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "imageio/messages.h"
-#include "imageio/output_target.h"
+#include "lib/safe_output/messages.h"
+#include "lib/safe_output/output_target.h"
 #include "support/file_kind.h"
 #include "support/format_string.h"
 #include "support/output_names.h"

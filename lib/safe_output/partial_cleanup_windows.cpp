@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "imageio/partial_cleanup.h"
+#include "lib/safe_output/partial_cleanup.h"
 #include "support/output_names.h"
 
 namespace imageio {
