@@ -17,7 +17,7 @@
 
 #include "lib/bank/bank.h"
 #include "e2e/run_program.h"
-#include "lib/safe_output/png_writer.h"
+#include "lib/png_writer/png_writer.h"
 #include "lib/palette_files/palette_file.h"
 #include "programs/draw_samples/draw.h"
 #include "programs/draw_samples/images.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "e2e/run_program.h"
-#include "lib/safe_output/png_writer.h"
+#include "lib/png_writer/png_writer.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "lib/bank/bank.h"
 #include "e2e/run_program.h"
-#include "lib/safe_output/png_writer.h"
+#include "lib/png_writer/png_writer.h"
 #include "lib/palette_files/palette_file.h"
 #include "texelkit/texelkit.h"
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "lib/safe_output/png_writer.h"
+#include "lib/png_writer/png_writer.h"
 #include "lib/png_chunks/png_chunks.h"
 #include "lib/palette_files/colours.h"
 #include "lib/palette_files/messages.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "lib/safe_output/output_file.h"
-#include "lib/safe_output/png_writer.h"
+#include "lib/png_writer/png_writer.h"
 #include "programs/draw_samples/draw.h"
 #include "programs/draw_samples/messages.h"
 #include "support/console.h"

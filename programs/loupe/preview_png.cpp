@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "lib/safe_output/png_writer.h"
+#include "lib/png_writer/png_writer.h"
 
 namespace loupe {
 

@@ -1,4 +1,4 @@
-#include "lib/safe_output/png_writer.h"
+#include "lib/png_writer/png_writer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,7 +6,7 @@
 #include <new>
 
 #include "lib/safe_output/messages.h"
-#include "lib/safe_output/png_deflate.h"
+#include "lib/png_writer/png_deflate.h"
 #include "support/byte_order.h"
 #include "support/checked_math.h"
 #include "support/format_string.h"

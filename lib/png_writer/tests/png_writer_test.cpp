@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/safe_output/png_writer.h"
+#include "lib/png_writer/png_writer.h"
 
 namespace imageio {
 namespace {

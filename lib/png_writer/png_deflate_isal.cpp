@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lib/safe_output/messages.h"
-#include "lib/safe_output/png_deflate.h"
+#include "lib/png_writer/png_deflate.h"
 
 namespace imageio {
 
