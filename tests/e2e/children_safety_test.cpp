@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "lib/bank/bank.h"
-#include "e2e/run_program.h"
+#include "tests/e2e/run_program.h"
 #include "programs/draw_samples/images.h"
 #include "support/output_names.h"
 #include "tests/support/syscall_stop.h"

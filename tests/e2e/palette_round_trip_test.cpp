@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "lib/bank/bank.h"
-#include "e2e/run_program.h"
+#include "tests/e2e/run_program.h"
 #include "lib/png_writer/png_writer.h"
 #include "lib/palette_files/palette_file.h"
 #include "texelkit/texelkit.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/run_program.h"
+#include "tests/e2e/run_program.h"
 #include "lib/png_writer/png_writer.h"
 
 namespace {
