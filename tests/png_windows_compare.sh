@@ -1,7 +1,7 @@
 #!/bin/sh
 # Usage: png_windows_compare.sh WINDOWS_BIN NATIVE_BIN WORK_FOLDER
 # Every PNG the project keeps (the PNG fuzz seeds and crashers and
-# tests/png_suite) through morph.exe under wine64, whose oxPNG.dll decodes
+# tests/fixtures/png_suite) through morph.exe under wine64, whose oxPNG.dll decodes
 # with stb_image, and through the native morph, whose oxPNG.so decodes with
 # libpng. Each file is converted to 32-bit RGBA and to 4- and 8-bit colour
 # index (which keeps a palette image's own indices): both builds must write
@@ -19,7 +19,7 @@ work=$(cd "$work" && pwd)
 fail() { echo "png_windows_compare: $*" >&2; exit 1; }
 
 files=0 read=0
-for file in "$root"/fuzz/corpus/png_fuzz/* "$root"/fuzz/regressions/png_fuzz/* "$root"/tests/png_suite/*.png; do
+for file in "$root"/fuzz/corpus/png_fuzz/* "$root"/fuzz/regressions/png_fuzz/* "$root"/tests/fixtures/png_suite/*.png; do
   # morph picks the plug-in by extension: every copy ends in .png.
   name=$(basename "$file" .png).png
   cp "$file" "$work/windows/$name"

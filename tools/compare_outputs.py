@@ -6,7 +6,7 @@ Usage: compare_outputs.py [--work FOLDER] [--jobs N] REF_BIN NEW_BIN
 REF_BIN and NEW_BIN are the bin/ folders of two builds (say, of an older
 commit and of the working tree). The first build's draw_samples draws the
 corpus (the sample images, a few animation frames) and a handful of files of
-tests/png_suite join it; then each build in turn runs morph over it for every
+tests/fixtures/png_suite join it; then each build in turn runs morph over it for every
 texel type and a set of option sets, and loupe over the banks morph wrote.
 Every file a run writes, its standard output, its standard error and its exit
 status are compared: each difference is printed and the exit status is 1.
@@ -234,7 +234,7 @@ def main():
             if drawn.returncode != 0:
                 sys.exit("compare_outputs: draw_samples failed: %s" % drawn.stderr.decode(errors="replace"))
         for name in PNG_SUITE:
-            shutil.copy(os.path.join(ROOT, "tests", "png_suite", name), corpus)
+            shutil.copy(os.path.join(ROOT, "tests", "fixtures", "png_suite", name), corpus)
         shutil.copy(os.path.join(corpus, "sprite.png"), os.path.join(corpus, ODD_NAME))
         outputs = []
         for side, bin_folder in (("reference", ref_bin), ("new", new_bin)):

@@ -1,6 +1,6 @@
 // The stb decoder (the Windows builds') against libpng's on every PNG the
 // project keeps: the fuzz seeds and saved crashers and the generated suite
-// (tests/png_suite). Each file must give the same texture from both, byte
+// (tests/fixtures/png_suite). Each file must give the same texture from both, byte
 // for byte, or be refused by both with the same message, libpng's reason
 // included.
 #include <gtest/gtest.h>

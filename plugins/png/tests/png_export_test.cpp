@@ -1,7 +1,7 @@
 // oxPNG as a host sees it, on every platform (oxPNG.dll decodes with the
 // stb decoder): loaded by a separate process from another working directory,
 // giving textures for PNG files and a message for a broken one. The files
-// are tests/png_suite/suite-c6-d8-plain-1x1.png, suite-c3-d1-plain-1x1.png
+// are tests/fixtures/png_suite/suite-c6-d8-plain-1x1.png, suite-c3-d1-plain-1x1.png
 // and edge-no-idat.png.
 #include <gtest/gtest.h>
 
