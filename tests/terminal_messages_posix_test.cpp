@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "programs/glance/messages.h"
 #include "plugins/bmp/tests/bmp_builder.h"
 #include "plugins/common/messages.h"
 #include "plugins/common/tests/temp_files.h"
+#include "programs/glance/messages.h"
 #include "support/message.h"
 #include "tests/support/terminal_run.h"
 #include "texelkit/messages.h"

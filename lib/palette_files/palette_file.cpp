@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "lib/safe_output/output_file.h"
 #include "lib/palette_files/colours.h"
 #include "lib/palette_files/messages.h"
 #include "lib/palette_files/open_file.h"
+#include "lib/safe_output/output_file.h"
 #include "support/format_string.h"
 #include "support/path_rules.h"
 

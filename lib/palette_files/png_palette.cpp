@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string>
 
-#include "lib/png_writer/png_writer.h"
-#include "lib/png_chunks/png_chunks.h"
 #include "lib/palette_files/colours.h"
 #include "lib/palette_files/messages.h"
+#include "lib/png_chunks/png_chunks.h"
+#include "lib/png_writer/png_writer.h"
 #include "support/format_string.h"
 
 namespace palette_file {

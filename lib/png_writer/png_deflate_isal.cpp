@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "lib/safe_output/messages.h"
 #include "lib/png_writer/png_deflate.h"
+#include "lib/safe_output/messages.h"
 
 namespace imageio {
 

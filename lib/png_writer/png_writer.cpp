@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "lib/safe_output/messages.h"
 #include "lib/png_writer/png_deflate.h"
+#include "lib/safe_output/messages.h"
 #include "support/byte_order.h"
 #include "support/checked_math.h"
 #include "support/format_string.h"

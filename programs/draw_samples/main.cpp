@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "lib/safe_output/output_file.h"
 #include "lib/png_writer/png_writer.h"
+#include "lib/safe_output/output_file.h"
 #include "programs/draw_samples/draw.h"
 #include "programs/draw_samples/messages.h"
 #include "support/console.h"

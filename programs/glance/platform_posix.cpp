@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "lib/safe_output/partial_cleanup.h"
+#include "lib/safe_output/same_file.h"
 #include "programs/glance/interrupt_posix.h"
 #include "programs/glance/paths.h"
 #include "programs/glance/platform.h"
-#include "lib/safe_output/partial_cleanup.h"
-#include "lib/safe_output/same_file.h"
 
 extern char** environ;
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "lib/safe_output/same_file.h"
 #include "programs/glance/interrupt_windows.h"
 #include "programs/glance/paths.h"
 #include "programs/glance/platform.h"
-#include "lib/safe_output/same_file.h"
 
 namespace glance {
 namespace {

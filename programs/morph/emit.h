@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "lib/bank/bank.h"
-#include "programs/morph/options.h"
 #include "lib/palette_files/palette_file.h"
+#include "programs/morph/options.h"
 
 namespace morph {
 

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "programs/morph/messages.h"
-#include "programs/morph/out_of_memory.h"
 #include "lib/palette_files/messages.h"
 #include "lib/palette_files/palette_file.h"
+#include "programs/morph/messages.h"
+#include "programs/morph/out_of_memory.h"
 #include "support/byte_order.h"
 #include "support/console.h"
 #include "support/format_string.h"

@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "lib/bank/bank.h"
-#include "tests/e2e/run_program.h"
 #include "programs/draw_samples/images.h"
 #include "support/output_names.h"
+#include "tests/e2e/run_program.h"
 #include "tests/support/syscall_stop.h"
 #include "texelkit/texelkit.h"
 

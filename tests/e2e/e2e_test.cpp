@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "lib/bank/bank.h"
-#include "tests/e2e/run_program.h"
-#include "lib/png_writer/png_writer.h"
 #include "lib/palette_files/palette_file.h"
+#include "lib/png_writer/png_writer.h"
 #include "programs/draw_samples/draw.h"
 #include "programs/draw_samples/images.h"
+#include "tests/e2e/run_program.h"
 #include "texelkit/kit/deliver_ptr.h"
 #include "texelkit/kit/texel_formats.h"
 #include "texelkit/texelkit.h"

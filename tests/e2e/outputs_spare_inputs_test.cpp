@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/run_program.h"
 #include "lib/png_writer/png_writer.h"
+#include "tests/e2e/run_program.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "lib/bank/bank.h"
-#include "tests/e2e/run_program.h"
-#include "lib/png_writer/png_writer.h"
 #include "lib/palette_files/palette_file.h"
+#include "lib/png_writer/png_writer.h"
+#include "tests/e2e/run_program.h"
 #include "texelkit/texelkit.h"
 
 namespace {
