@@ -46,7 +46,7 @@ bool SetFormat(const char* name, Settings* settings) {
   const auto format = static_cast<Format>(code);
   settings->format = format;
   settings->texelBits = TexelBitsAfterFormat(format, settings->texelBits);
-  if (format == Format::kCI && settings->palette != PaletteType::kIntensity) settings->palette = PaletteType::kColor;
+  if (format == Format::kCI && settings->palette != PaletteType::kIntensity) settings->palette = PaletteType::kColour;
   return true;
 }
 
@@ -61,7 +61,7 @@ void SetTexelBits(const char* text, Settings* settings) {
 }
 
 void SetPalette(const char* text, Settings* settings) {
-  if (std::strcmp(text, "C") == 0) settings->palette = PaletteType::kColor;
+  if (std::strcmp(text, "C") == 0) settings->palette = PaletteType::kColour;
   if (std::strcmp(text, "I") == 0) settings->palette = PaletteType::kIntensity;
 }
 

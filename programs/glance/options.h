@@ -8,7 +8,7 @@
 namespace glance {
 
 enum class Format { kRGBA, kYUV, kCI, kIA, kI };
-enum class PaletteType { kNone, kColor, kIntensity };
+enum class PaletteType { kNone, kColour, kIntensity };
 
 struct Settings {
   Format format = Format::kRGBA;
