@@ -36,8 +36,7 @@ texelkit_test_labels(sgi_export_test PROCESS)
 texelkit_test_labels(png_export_test PROCESS)
 
 # Programs.
-texelkit_test_labels(glance_options_test PROCESS SLOW_TESTS GlanceOptions.SettingsReachTheConverterAndViewer
-                                                            GlanceOptions.StopsBeforeAnyChildWithItsTextAndStatus1)
+texelkit_test_labels(glance_options_test PROCESS_TESTS GlanceOptions.TheProgramAnswersAsTheInProcessRuns)
 texelkit_test_labels(glance_run_test PROCESS)
 texelkit_test_labels(glance_run_posix_test PROCESS
                      SLOW_TESTS GlanceRun.AKilledRunsFilesAreRemovedByTheNextRunOnceItsChildHasGone)
