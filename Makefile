@@ -29,7 +29,7 @@ WINDOWS_PACKAGES += locales
 SOURCES = $(shell git ls-files '*.c' '*.cpp' '*.h' 2>/dev/null)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps deps-windows build test test-clang test-release windows demo release bench fuzz format format-check clean
+.PHONY: all deps deps-windows build test test-quick test-clang test-release windows demo release bench fuzz format format-check clean
 .PHONY: deps-install deps-package install-check package package-check determinism-check
 .PHONY: deps-bench bench-quality
 .PHONY: bench-sets
@@ -111,6 +111,13 @@ demo: build
 	    frame-0.png frame-1.png frame-2.png frame-3.png frame-4.png frame-5.png && \
 	  ../build/debug/bin/loupe -o strip.bin strip.rpz >/dev/null
 	@echo "Animation strip, one palette for six frames (--shared-palette): $(CURDIR)/$(DEMO_DIR)/strip.png"
+
+# The quick inner loop: the same suite less the tests labelled slow (over a
+# second under the sanitizers; cmake/TestLabels.cmake).
+test-quick: deps
+	cmake --preset asan
+	cmake --build --preset asan
+	ctest --preset asan -j2 -LE slow
 
 # The same suite built by Clang, so both compilers hold warnings as errors.
 test-clang: deps
