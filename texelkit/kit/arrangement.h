@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "support/checked_math.h"
 #include "texelkit/kit/texel_types.h"
 #include "texelkit/texelkit.h"
 
@@ -30,17 +31,12 @@ constexpr std::uint64_t RoundUp(std::uint64_t value, std::uint64_t multiple) {
   return (value + multiple - 1) / multiple * multiple;
 }
 
-// Products and sums of counts that stop at the largest value instead of
-// wrapping: a header read from a file may hold any field values, and a
-// saturated count never matches a real texel byte count.
-constexpr std::uint64_t SatMul(std::uint64_t a, std::uint64_t b) {
-  std::uint64_t r = 0;
-  return __builtin_mul_overflow(a, b, &r) ? UINT64_MAX : r;
-}
-constexpr std::uint64_t SatAdd(std::uint64_t a, std::uint64_t b) {
-  std::uint64_t r = 0;
-  return __builtin_add_overflow(a, b, &r) ? UINT64_MAX : r;
-}
+// Products and sums of counts stop at the largest value instead of wrapping
+// (support::SaturatingMul, SaturatingAdd): a header read from a file may hold
+// any field values, and a saturated count never matches a real texel byte
+// count.
+using support::SaturatingAdd;
+using support::SaturatingMul;
 
 // Bytes of n texels in a tile row: half a byte is dropped for an odd count of
 // 4-bit texels (unlike the pitch, which rounds up).
@@ -123,7 +119,7 @@ inline Chain ChainOf(const DeliverHeader& h) {
       p = RoundUp(p, 8);
       level.rowBytes = p;
     }
-    total = SatAdd(total, SatMul(rows, level.rowBytes));
+    total = SaturatingAdd(total, SaturatingMul(rows, level.rowBytes));
     p /= 2;
     rows /= 2;
     chain.count = l + 1;
@@ -131,7 +127,7 @@ inline Chain ChainOf(const DeliverHeader& h) {
   chain.firstHalves = total;
   if (split) {
     for (unsigned l = 0; l < chain.count; ++l) chain.levels[l].secondOffset = total + chain.levels[l].offset;
-    total = SatAdd(total, kSplitBlockBytes);
+    total = SaturatingAdd(total, kSplitBlockBytes);
   }
   chain.total = total;
   return chain;
@@ -210,18 +206,20 @@ inline std::uint64_t CountTexelBytes(const DeliverHeader& h) {
   if (!IsSplit(h.fmt, h.siz)) {
     const std::uint64_t d8 = RoundUp(fullBytes, 8);
     const std::uint64_t c8 = RoundUp(lastBytes, 8);
-    const std::uint64_t fullRow = SatAdd(SatMul(SatMul(columns, d8), fullRows), SatMul(c8, fullRows));
-    const std::uint64_t lastRow = SatAdd(SatMul(SatMul(columns, d8), lastRows), SatMul(c8, lastRows));
-    return SatAdd(SatMul(rows, fullRow), lastRow);
+    const std::uint64_t fullRow =
+        SaturatingAdd(SaturatingMul(SaturatingMul(columns, d8), fullRows), SaturatingMul(c8, fullRows));
+    const std::uint64_t lastRow =
+        SaturatingAdd(SaturatingMul(SaturatingMul(columns, d8), lastRows), SaturatingMul(c8, lastRows));
+    return SaturatingAdd(SaturatingMul(rows, fullRow), lastRow);
   }
   const std::uint64_t d2 = (fullBytes + 15) / 2 / 8 * 8;
   const std::uint64_t c2 = (lastBytes + 15) / 2 / 8 * 8;
   const std::uint64_t extra = kSplitBlockBytes;
-  const std::uint64_t fullRow =
-      SatAdd(SatMul(columns, SatAdd(SatMul(d2, fullRows), extra)), SatAdd(SatMul(c2, fullRows), extra));
-  const std::uint64_t lastRow =
-      SatAdd(SatMul(columns, SatAdd(SatMul(d2, lastRows), extra)), SatAdd(SatMul(c2, lastRows), extra));
-  return SatAdd(SatMul(rows, fullRow), lastRow);
+  const std::uint64_t fullRow = SaturatingAdd(SaturatingMul(columns, SaturatingAdd(SaturatingMul(d2, fullRows), extra)),
+                                              SaturatingAdd(SaturatingMul(c2, fullRows), extra));
+  const std::uint64_t lastRow = SaturatingAdd(SaturatingMul(columns, SaturatingAdd(SaturatingMul(d2, lastRows), extra)),
+                                              SaturatingAdd(SaturatingMul(c2, lastRows), extra));
+  return SaturatingAdd(SaturatingMul(rows, fullRow), lastRow);
 }
 
 // Texel x of a row of 4-bit texels; the even column is the high nibble.
