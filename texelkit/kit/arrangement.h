@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "support/checked_math.h"
+#include "texelkit/kit/texel_access.h"
 #include "texelkit/kit/texel_types.h"
 #include "texelkit/texelkit.h"
 
@@ -220,17 +221,6 @@ inline std::uint64_t CountTexelBytes(const DeliverHeader& h) {
   const std::uint64_t lastRow = SaturatingAdd(SaturatingMul(columns, SaturatingAdd(SaturatingMul(d2, lastRows), extra)),
                                               SaturatingAdd(SaturatingMul(c2, lastRows), extra));
   return SaturatingAdd(SaturatingMul(rows, fullRow), lastRow);
-}
-
-// Texel x of a row of 4-bit texels; the even column is the high nibble.
-inline std::uint32_t LoadNibble(const std::uint8_t* row, std::uint64_t x) {
-  return x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0Fu;
-}
-
-inline void StoreNibble(std::uint8_t* row, std::uint64_t x, std::uint32_t value) {
-  std::uint8_t& byte = row[x / 2];
-  byte = x % 2 == 0 ? static_cast<std::uint8_t>((byte & 0x0Fu) | (value & 0x0Fu) << 4)
-                    : static_cast<std::uint8_t>((byte & 0xF0u) | (value & 0x0Fu));
 }
 
 // Copies one texel between a plain row and a stored row. A split type's
