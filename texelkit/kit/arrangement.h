@@ -234,35 +234,43 @@ struct TexelCopy {
 
   void Put(std::uint8_t* first, std::uint8_t* second, std::uint64_t index, const std::uint8_t* plain,
            std::uint64_t x) const {
-    const std::size_t bytes = Bytes();
-    if (bytes == 0) {
-      StoreNibble(first, index, LoadNibble(plain, x));
-    } else if (!split) {
-      std::memcpy(first + index * bytes, plain + x * bytes, bytes);
-    } else {
-      const std::size_t half = bytes / 2;
-      std::memcpy(first + index * half, plain + x * bytes, half);
-      std::memcpy(second + index * half, plain + x * bytes + half, half);
-    }
+    Walk(
+        first, second, index, x,
+        [&](std::uint8_t* stored, std::uint64_t at, std::size_t bytes) { std::memcpy(stored, plain + at, bytes); },
+        [&] { StoreNibble(first, index, LoadNibble(plain, x)); });
   }
 
   void Take(const std::uint8_t* first, const std::uint8_t* second, std::uint64_t index, std::uint8_t* plain,
             std::uint64_t x) const {
-    const std::size_t bytes = Bytes();
-    if (bytes == 0) {
-      StoreNibble(plain, x, LoadNibble(first, index));
-    } else if (!split) {
-      std::memcpy(plain + x * bytes, first + index * bytes, bytes);
-    } else {
-      const std::size_t half = bytes / 2;
-      std::memcpy(plain + x * bytes, first + index * half, half);
-      std::memcpy(plain + x * bytes + half, second + index * half, half);
-    }
+    Walk(
+        first, second, index, x,
+        [&](const std::uint8_t* stored, std::uint64_t at, std::size_t bytes) {
+          std::memcpy(plain + at, stored, bytes);
+        },
+        [&] { StoreNibble(plain, x, LoadNibble(first, index)); });
   }
 
   // Texels a stored row of `rowBytes` holds (its first halves for split types).
   std::uint64_t Capacity(std::uint64_t rowBytes) const {
     return split ? rowBytes / (Bytes() / 2) : TexelsInBytes(rowBytes, siz);
+  }
+
+ private:
+  // Where the bytes of stored texel `index` and plain texel x meet, for Put
+  // and Take alike: run(place in the stored row, offset in the plain row,
+  // bytes) for each run of whole bytes, or nibble() for a 4-bit texel.
+  template <typename Byte, typename Run, typename Nibble>
+  void Walk(Byte* first, Byte* second, std::uint64_t index, std::uint64_t x, Run run, Nibble nibble) const {
+    const std::size_t bytes = Bytes();
+    if (bytes == 0) {
+      nibble();
+    } else if (!split) {
+      run(first + index * bytes, x * bytes, bytes);
+    } else {
+      const std::size_t half = bytes / 2;
+      run(first + index * half, x * bytes, half);
+      run(second + index * half, x * bytes + half, half);
+    }
   }
 };
 
