@@ -11,12 +11,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/checked_math.h"
+
 namespace support {
 
-// calloc and free: zeroed blocks, null when they cannot be had (an
-// overflowing count × size included).
+// calloc and free: zeroed blocks, null when they cannot be had. An
+// overflowing count × size is refused before calloc sees it (a sanitizer's
+// calloc aborts on it instead of answering null).
 struct HeapMemory {
-  static void* AllocateZeroed(std::size_t count, std::size_t size) { return std::calloc(count, size); }
+  static void* AllocateZeroed(std::size_t count, std::size_t size) {
+    std::size_t bytes = 0;
+    return CheckedMul(count, size, &bytes) ? std::calloc(count, size) : nullptr;
+  }
   static void Release(void* block) { std::free(block); }
 };
 
