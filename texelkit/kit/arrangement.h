@@ -327,38 +327,41 @@ inline bool StoresEveryTexel(const DeliverHeader& h) {
   return (h.tileColumns == 0 || holds(h.tileWidth + ov)) && holds(h.width - covered);
 }
 
-// Writes plain rows of the whole image (h.width × h.height) into the tiles.
-// A split tile's second halves follow each other row after row, without
-// padding, in the tile's 2048-byte block.
-inline void PutTiles(const DeliverHeader& h, std::uint8_t* block, const std::uint8_t* plain) {
+// Calls row(first, second, y, x, texels) for every stored row of every tile:
+// the block offsets of its first and second halves, the plain row and first
+// column it holds, and how many texels it holds. A split tile's second halves
+// follow each other row after row, without padding, in the tile's 2048-byte
+// block.
+template <typename Row>
+void ForEachStoredTileRow(const DeliverHeader& h, Row row) {
   const TexelCopy copy = CopyOf(h);
-  const std::uint64_t pitch = h.pitch;
   ForEachTile(h, [&](const Tile& tile) {
     const std::uint64_t texels = StoredTileTexels(copy, tile);
     const std::uint64_t secondRow = copy.split ? tile.width * (copy.Bytes() / 2) : 0;
     for (std::uint64_t r = 0; r < tile.height; ++r) {
-      const std::uint8_t* source = plain + (tile.y + r) * pitch;
-      std::uint8_t* first = block + tile.offset + r * tile.rowBytes;
-      std::uint8_t* second = block + tile.secondOffset + r * secondRow;
-      for (std::uint64_t i = 0; i < texels; ++i) copy.Put(first, second, i, source, tile.x + i);
+      row(tile.offset + r * tile.rowBytes, tile.secondOffset + r * secondRow, tile.y + r, tile.x, texels);
     }
   });
+}
+
+// Writes plain rows of the whole image (h.width × h.height) into the tiles.
+inline void PutTiles(const DeliverHeader& h, std::uint8_t* block, const std::uint8_t* plain) {
+  const TexelCopy copy = CopyOf(h);
+  ForEachStoredTileRow(
+      h, [&](std::uint64_t first, std::uint64_t second, std::uint64_t y, std::uint64_t x, std::uint64_t texels) {
+        const std::uint8_t* source = plain + y * h.pitch;
+        for (std::uint64_t i = 0; i < texels; ++i) copy.Put(block + first, block + second, i, source, x + i);
+      });
 }
 
 // Reassembles plain rows from the tiles; a texel no tile stores stays 0.
 inline void TakeTiles(const DeliverHeader& h, const std::uint8_t* block, std::uint8_t* plain) {
   const TexelCopy copy = CopyOf(h);
-  const std::uint64_t pitch = h.pitch;
-  ForEachTile(h, [&](const Tile& tile) {
-    const std::uint64_t texels = StoredTileTexels(copy, tile);
-    const std::uint64_t secondRow = copy.split ? tile.width * (copy.Bytes() / 2) : 0;
-    for (std::uint64_t r = 0; r < tile.height; ++r) {
-      std::uint8_t* target = plain + (tile.y + r) * pitch;
-      const std::uint8_t* first = block + tile.offset + r * tile.rowBytes;
-      const std::uint8_t* second = block + tile.secondOffset + r * secondRow;
-      for (std::uint64_t i = 0; i < texels; ++i) copy.Take(first, second, i, target, tile.x + i);
-    }
-  });
+  ForEachStoredTileRow(
+      h, [&](std::uint64_t first, std::uint64_t second, std::uint64_t y, std::uint64_t x, std::uint64_t texels) {
+        std::uint8_t* target = plain + y * h.pitch;
+        for (std::uint64_t i = 0; i < texels; ++i) copy.Take(block + first, block + second, i, target, x + i);
+      });
 }
 
 // True when the header's tile fields and texel byte count are what creation
