@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "plugins/bmp/bmp_decoder.h"
-#include "plugins/common/buffer.h"
 #include "plugins/common/byte_source.h"
+#include "support/buffer.h"
 
 namespace plugins::bmp {
 
@@ -40,7 +40,7 @@ struct BmpImage {
   // source; `band` holds a run of whole rows at a time while converting.
   std::uint32_t stride = 0;
   std::uint32_t pixelBytes = 0;
-  Buffer band;
+  support::Buffer<std::uint8_t> band;
 };
 
 // Whether the pixels are stored as they are decoded: no compression, or

@@ -17,7 +17,7 @@ constexpr std::array<std::array<std::uint8_t, 4>, 256> MakeNibbleTable() {
     for (unsigned pair = 0; pair < 4; ++pair) {
       const unsigned high = (byte >> (7 - 2 * pair)) & 1u;
       const unsigned low = (byte >> (6 - 2 * pair)) & 1u;
-      table[byte][pair] = static_cast<std::uint8_t>(high << 4 | low);
+      table[byte][pair] = texelkit::NibblePair(high, low);
     }
   }
   return table;

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "plugins/common/file_reader.h"
+#include "support/checked_math.h"
 
 namespace plugins {
 
@@ -46,7 +47,7 @@ bool FileReader::Open(const char* path) {
 bool FileReader::Read(std::uint32_t count, void* buffer) {
   if (!IsOpen() || buffer == nullptr) return false;
   std::int32_t next = 0;
-  if (__builtin_add_overflow(position_, count, &next)) return false;
+  if (!support::CheckedAdd(position_, count, &next)) return false;
   const int fd = static_cast<int>(handle_);
   auto* out = static_cast<unsigned char*>(buffer);
   std::uint32_t done = 0;

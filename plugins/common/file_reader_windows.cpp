@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "plugins/common/file_reader.h"
+#include "support/checked_math.h"
 
 namespace plugins {
 namespace {
@@ -56,7 +57,7 @@ bool FileReader::Open(const char* path) {
 bool FileReader::Read(std::uint32_t count, void* buffer) {
   if (!IsOpen() || buffer == nullptr) return false;
   std::int32_t next = 0;
-  if (__builtin_add_overflow(position_, count, &next)) return false;
+  if (!support::CheckedAdd(position_, count, &next)) return false;
   auto* out = static_cast<unsigned char*>(buffer);
   std::uint32_t done = 0;
   while (done < count) {

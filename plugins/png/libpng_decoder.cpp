@@ -10,10 +10,10 @@
 #include <cstring>
 #include <utility>
 
-#include "plugins/common/buffer.h"
 #include "plugins/common/loader.h"
 #include "plugins/png/messages.h"
 #include "plugins/png/png_texture.h"
+#include "support/buffer.h"
 #include "support/console.h"
 #include "texelkit/kit/deliver_ptr.h"
 
@@ -31,7 +31,7 @@ struct State {
   png_structp png = nullptr;
   png_infop info = nullptr;
   texelkit::DeliverPtr texture;
-  Buffer indices;  // CI4 only: one index byte per pixel
+  support::Buffer<std::uint8_t> indices;  // CI4 only: one index byte per pixel
   Failure failure = Failure::kNone;
   char reason[128] = {};  // libpng's text when it gave up
   png_uint_32 width = 0, height = 0;

@@ -13,14 +13,15 @@
 #include <utility>
 
 #include "lib/png_chunks/png_chunks.h"
-#include "plugins/common/buffer.h"
 #include "plugins/common/loader.h"
 #include "plugins/png/messages.h"
 #include "plugins/png/png_backends.h"
 #include "plugins/png/png_texture.h"
 #include "plugins/png/stb_inflate.h"
 #include "plugins/png/stb_rows.h"
+#include "support/buffer.h"
 #include "support/byte_order.h"
+#include "support/checked_math.h"
 #include "support/console.h"
 #include "support/hex_digits.h"
 
@@ -56,32 +57,26 @@ class SourceInput final : public png_chunks::Input {
 // source, before any room is made for it.
 class GrowingBytes {
  public:
-  GrowingBytes() = default;
-  GrowingBytes(const GrowingBytes&) = delete;
-  GrowingBytes& operator=(const GrowingBytes&) = delete;
-  ~GrowingBytes() { std::free(data_); }
   // Room for `more` bytes after the current ones; false when memory is short.
   std::uint8_t* Extend(std::size_t more) {
-    if (more > SIZE_MAX - size_) return nullptr;
-    if (size_ + more > capacity_ || data_ == nullptr) {
-      std::size_t capacity = capacity_ < 4096 ? 4096 : capacity_;
-      while (capacity < size_ + more) capacity = capacity > SIZE_MAX / 2 ? SIZE_MAX : capacity * 2;
-      auto* grown = static_cast<std::uint8_t*>(std::realloc(data_, capacity));
-      if (grown == nullptr) return nullptr;
-      data_ = grown;
-      capacity_ = capacity;
+    std::size_t needed = 0;
+    if (!support::CheckedAdd(size_, more, &needed)) return nullptr;
+    if (needed > bytes_.size() || bytes_.data() == nullptr) {
+      std::size_t capacity = bytes_.size() < 4096 ? 4096 : bytes_.size();
+      while (capacity < needed) capacity = capacity > SIZE_MAX / 2 ? SIZE_MAX : capacity * 2;
+      if (!bytes_.Grow(capacity)) return nullptr;
     }
-    std::uint8_t* at = data_ + size_;
-    size_ += more;
+    std::uint8_t* at = bytes_.data() + size_;
+    size_ = needed;
     return at;
   }
   void Shrink(std::size_t size) { size_ = size; }
-  const std::uint8_t* data() const { return data_; }
+  const std::uint8_t* data() const { return bytes_.data(); }
   std::size_t size() const { return size_; }
 
  private:
-  std::uint8_t* data_ = nullptr;
-  std::size_t size_ = 0, capacity_ = 0;
+  support::Buffer<std::uint8_t> bytes_;  // its size() is the room made so far
+  std::size_t size_ = 0;
 };
 
 class StbPngDecoder {
@@ -115,8 +110,8 @@ class StbPngDecoder {
   std::uint64_t maxPixels_;
   TexelType type_ = RGBA8888;
   texelkit::DeliverPtr texture_;
-  Buffer indices_;                  // CI4 only: one index byte per pixel
-  std::uint8_t* pixels_ = nullptr;  // RGBA bytes, or index bytes `width` a row
+  support::Buffer<std::uint8_t> indices_;  // CI4 only: one index byte per pixel
+  std::uint8_t* pixels_ = nullptr;         // RGBA bytes, or index bytes `width` a row
   GrowingBytes imageData_;
   GrowingBytes chunkStarts_;  // where each IDAT's data begins in imageData_, as size_t
   char pending_[128] = {};    // why the IDATs stopped, should the stream need more
@@ -320,7 +315,7 @@ PngFailure StbPngDecoder::DecodeImageData() {
   // The inflate counts in int: larger images (16-bit colour near the pixel
   // cap) are more than this decoder holds.
   if (rawBytes > std::uint64_t{INT_MAX} - kInflateSlack) return PngFailure::kNoMemory;
-  Buffer raw;
+  support::Buffer<std::uint8_t> raw;
   if (!raw.Allocate(static_cast<std::size_t>(rawBytes) + kInflateSlack)) return PngFailure::kNoMemory;
 
   const InflateResult inflated = InflateZlib(data, dataBytes, raw.data(), raw.size());

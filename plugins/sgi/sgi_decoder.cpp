@@ -5,11 +5,11 @@
 #include <limits>
 #include <utility>
 
-#include "plugins/common/buffer.h"
 #include "plugins/common/loader.h"
 #include "plugins/common/messages.h"
 #include "plugins/sgi/sgi_rle.h"
 #include "plugins/sgi/sgi_texels.h"
+#include "support/buffer.h"
 #include "support/byte_order.h"
 #include "support/console.h"
 #include "texelkit/kit/deliver_ptr.h"
@@ -57,7 +57,7 @@ bool ReadPlainImage(ByteSource& source, TexelWriter& writer) {
   const std::uint64_t imageBytes = std::uint64_t{width} * height * writer.channels();
   if (imageBytes > source.Remaining()) return false;
   const std::uint32_t bandRows = std::clamp<std::uint32_t>(kBandBytes / width, 1, height);
-  Buffer band;
+  support::Buffer<std::uint8_t> band;
   if (!band.Allocate(std::size_t{bandRows} * width)) return false;
   for (std::uint32_t channel = 0; channel < writer.channels(); ++channel) {
     for (std::uint32_t first = 0; first < height;) {

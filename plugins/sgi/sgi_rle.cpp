@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "plugins/common/buffer.h"
+#include "support/buffer.h"
 #include "support/byte_order.h"
 
 namespace plugins::sgi {
@@ -120,7 +120,7 @@ bool DecodeEachFromItsStart(ByteSource& source, TexelWriter& writer, const std::
                             const std::uint8_t* lengths, std::uint64_t dataStart, std::uint64_t dataEnd) {
   if (dataEnd - dataStart > kMax32) return false;
   const auto bytes = static_cast<std::uint32_t>(dataEnd - dataStart);
-  Buffer data;
+  support::Buffer<std::uint8_t> data;
   if (!data.Allocate(bytes) || !source.Read(bytes, data.data())) return false;
   const std::uint32_t height = writer.height();
   // Row by row, channel 0 first: each texel is finished while it is at hand.
@@ -140,7 +140,7 @@ bool DecodeEachFromItsStart(ByteSource& source, TexelWriter& writer, const std::
 bool DecodeAsOneStream(ByteSource& source, TexelWriter& writer, std::uint32_t scanlines, std::uint64_t total) {
   if (total > kMax32 || total > source.Remaining()) return false;
   const auto bytes = static_cast<std::uint32_t>(total);
-  Buffer data;
+  support::Buffer<std::uint8_t> data;
   if (!data.Allocate(bytes) || !source.Read(bytes, data.data())) return false;
   const std::uint8_t* p = data.data();
   const std::uint8_t* end = p + bytes;
@@ -159,7 +159,7 @@ bool ReadRunLengthImage(ByteSource& source, TexelWriter& writer) {
   const std::uint32_t scanlines = writer.height() * writer.channels();
   const std::uint64_t tableBytes = std::uint64_t{scanlines} * 4;
   if (2 * tableBytes > source.Remaining()) return false;
-  Buffer tables;
+  support::Buffer<std::uint8_t> tables;
   if (!tables.Allocate(static_cast<std::size_t>(2 * tableBytes)) ||
       !source.Read(static_cast<std::uint32_t>(2 * tableBytes), tables.data())) {
     return false;

@@ -18,7 +18,7 @@ unsigned TexelValues(const DeliverHeader& h) { return h.siz == TEXELKIT_SIZ_4 ? 
 
 unsigned TexelAt(const std::uint8_t* row, std::uint32_t x, unsigned siz) {
   if (siz != TEXELKIT_SIZ_4) return row[x];
-  return (x % 2 == 0) ? row[x / 2] >> 4 : row[x / 2] & 0x0F;  // the even column in the high nibble
+  return texelkit::LoadNibble(row, x);
 }
 
 // Every texel value's RGBA8888 colour, from ChangeType on a one-row texture
@@ -32,7 +32,7 @@ bool DecodeValues(const DELIVER& texture, unsigned values, std::uint8_t (*rgba)[
   std::memcpy(row->palette, texture.palette, kMaxEntries * sizeof *texture.palette);
   for (unsigned v = 0; v < values; ++v) {
     if (h.siz == TEXELKIT_SIZ_4) {
-      row->texels[v / 2] = static_cast<std::uint8_t>(row->texels[v / 2] | (v % 2 == 0 ? v << 4 : v));
+      texelkit::StoreNibble(row->texels, v, v);
     } else {
       row->texels[v] = static_cast<std::uint8_t>(v);
     }

@@ -7,6 +7,8 @@
 #include <sys/mman.h>
 #endif
 
+#include "support/checked_math.h"
+
 namespace texelkit {
 namespace {
 
@@ -36,7 +38,7 @@ void AdviseHugePages(void*, std::size_t) {}
 
 void* AllocateZeroed(std::size_t count, std::size_t size) {
   std::size_t bytes = 0;
-  if (__builtin_mul_overflow(count, size, &bytes)) return nullptr;
+  if (!support::CheckedMul(count, size, &bytes)) return nullptr;
   if (g_hook != nullptr && !g_hook(bytes)) return nullptr;
   void* block = std::calloc(count, size);
   if (block != nullptr) AdviseHugePages(block, bytes);

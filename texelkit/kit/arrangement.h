@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "support/checked_math.h"
+#include "texelkit/kit/texel_access.h"
 #include "texelkit/kit/texel_types.h"
 #include "texelkit/texelkit.h"
 
@@ -30,17 +32,12 @@ constexpr std::uint64_t RoundUp(std::uint64_t value, std::uint64_t multiple) {
   return (value + multiple - 1) / multiple * multiple;
 }
 
-// Products and sums of counts that stop at the largest value instead of
-// wrapping: a header read from a file may hold any field values, and a
-// saturated count never matches a real texel byte count.
-constexpr std::uint64_t SatMul(std::uint64_t a, std::uint64_t b) {
-  std::uint64_t r = 0;
-  return __builtin_mul_overflow(a, b, &r) ? UINT64_MAX : r;
-}
-constexpr std::uint64_t SatAdd(std::uint64_t a, std::uint64_t b) {
-  std::uint64_t r = 0;
-  return __builtin_add_overflow(a, b, &r) ? UINT64_MAX : r;
-}
+// Products and sums of counts stop at the largest value instead of wrapping
+// (support::SaturatingMul, SaturatingAdd): a header read from a file may hold
+// any field values, and a saturated count never matches a real texel byte
+// count.
+using support::SaturatingAdd;
+using support::SaturatingMul;
 
 // Bytes of n texels in a tile row: half a byte is dropped for an odd count of
 // 4-bit texels (unlike the pitch, which rounds up).
@@ -123,7 +120,7 @@ inline Chain ChainOf(const DeliverHeader& h) {
       p = RoundUp(p, 8);
       level.rowBytes = p;
     }
-    total = SatAdd(total, SatMul(rows, level.rowBytes));
+    total = SaturatingAdd(total, SaturatingMul(rows, level.rowBytes));
     p /= 2;
     rows /= 2;
     chain.count = l + 1;
@@ -131,7 +128,7 @@ inline Chain ChainOf(const DeliverHeader& h) {
   chain.firstHalves = total;
   if (split) {
     for (unsigned l = 0; l < chain.count; ++l) chain.levels[l].secondOffset = total + chain.levels[l].offset;
-    total = SatAdd(total, kSplitBlockBytes);
+    total = SaturatingAdd(total, kSplitBlockBytes);
   }
   chain.total = total;
   return chain;
@@ -210,29 +207,20 @@ inline std::uint64_t CountTexelBytes(const DeliverHeader& h) {
   if (!IsSplit(h.fmt, h.siz)) {
     const std::uint64_t d8 = RoundUp(fullBytes, 8);
     const std::uint64_t c8 = RoundUp(lastBytes, 8);
-    const std::uint64_t fullRow = SatAdd(SatMul(SatMul(columns, d8), fullRows), SatMul(c8, fullRows));
-    const std::uint64_t lastRow = SatAdd(SatMul(SatMul(columns, d8), lastRows), SatMul(c8, lastRows));
-    return SatAdd(SatMul(rows, fullRow), lastRow);
+    const std::uint64_t fullRow =
+        SaturatingAdd(SaturatingMul(SaturatingMul(columns, d8), fullRows), SaturatingMul(c8, fullRows));
+    const std::uint64_t lastRow =
+        SaturatingAdd(SaturatingMul(SaturatingMul(columns, d8), lastRows), SaturatingMul(c8, lastRows));
+    return SaturatingAdd(SaturatingMul(rows, fullRow), lastRow);
   }
   const std::uint64_t d2 = (fullBytes + 15) / 2 / 8 * 8;
   const std::uint64_t c2 = (lastBytes + 15) / 2 / 8 * 8;
   const std::uint64_t extra = kSplitBlockBytes;
-  const std::uint64_t fullRow =
-      SatAdd(SatMul(columns, SatAdd(SatMul(d2, fullRows), extra)), SatAdd(SatMul(c2, fullRows), extra));
-  const std::uint64_t lastRow =
-      SatAdd(SatMul(columns, SatAdd(SatMul(d2, lastRows), extra)), SatAdd(SatMul(c2, lastRows), extra));
-  return SatAdd(SatMul(rows, fullRow), lastRow);
-}
-
-// Texel x of a row of 4-bit texels; the even column is the high nibble.
-inline std::uint32_t LoadNibble(const std::uint8_t* row, std::uint64_t x) {
-  return x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0Fu;
-}
-
-inline void StoreNibble(std::uint8_t* row, std::uint64_t x, std::uint32_t value) {
-  std::uint8_t& byte = row[x / 2];
-  byte = x % 2 == 0 ? static_cast<std::uint8_t>((byte & 0x0Fu) | (value & 0x0Fu) << 4)
-                    : static_cast<std::uint8_t>((byte & 0xF0u) | (value & 0x0Fu));
+  const std::uint64_t fullRow = SaturatingAdd(SaturatingMul(columns, SaturatingAdd(SaturatingMul(d2, fullRows), extra)),
+                                              SaturatingAdd(SaturatingMul(c2, fullRows), extra));
+  const std::uint64_t lastRow = SaturatingAdd(SaturatingMul(columns, SaturatingAdd(SaturatingMul(d2, lastRows), extra)),
+                                              SaturatingAdd(SaturatingMul(c2, lastRows), extra));
+  return SaturatingAdd(SaturatingMul(rows, fullRow), lastRow);
 }
 
 // Copies one texel between a plain row and a stored row. A split type's
@@ -246,35 +234,43 @@ struct TexelCopy {
 
   void Put(std::uint8_t* first, std::uint8_t* second, std::uint64_t index, const std::uint8_t* plain,
            std::uint64_t x) const {
-    const std::size_t bytes = Bytes();
-    if (bytes == 0) {
-      StoreNibble(first, index, LoadNibble(plain, x));
-    } else if (!split) {
-      std::memcpy(first + index * bytes, plain + x * bytes, bytes);
-    } else {
-      const std::size_t half = bytes / 2;
-      std::memcpy(first + index * half, plain + x * bytes, half);
-      std::memcpy(second + index * half, plain + x * bytes + half, half);
-    }
+    Walk(
+        first, second, index, x,
+        [&](std::uint8_t* stored, std::uint64_t at, std::size_t bytes) { std::memcpy(stored, plain + at, bytes); },
+        [&] { StoreNibble(first, index, LoadNibble(plain, x)); });
   }
 
   void Take(const std::uint8_t* first, const std::uint8_t* second, std::uint64_t index, std::uint8_t* plain,
             std::uint64_t x) const {
-    const std::size_t bytes = Bytes();
-    if (bytes == 0) {
-      StoreNibble(plain, x, LoadNibble(first, index));
-    } else if (!split) {
-      std::memcpy(plain + x * bytes, first + index * bytes, bytes);
-    } else {
-      const std::size_t half = bytes / 2;
-      std::memcpy(plain + x * bytes, first + index * half, half);
-      std::memcpy(plain + x * bytes + half, second + index * half, half);
-    }
+    Walk(
+        first, second, index, x,
+        [&](const std::uint8_t* stored, std::uint64_t at, std::size_t bytes) {
+          std::memcpy(plain + at, stored, bytes);
+        },
+        [&] { StoreNibble(plain, x, LoadNibble(first, index)); });
   }
 
   // Texels a stored row of `rowBytes` holds (its first halves for split types).
   std::uint64_t Capacity(std::uint64_t rowBytes) const {
     return split ? rowBytes / (Bytes() / 2) : TexelsInBytes(rowBytes, siz);
+  }
+
+ private:
+  // Where the bytes of stored texel `index` and plain texel x meet, for Put
+  // and Take alike: run(place in the stored row, offset in the plain row,
+  // bytes) for each run of whole bytes, or nibble() for a 4-bit texel.
+  template <typename Byte, typename Run, typename Nibble>
+  void Walk(Byte* first, Byte* second, std::uint64_t index, std::uint64_t x, Run run, Nibble nibble) const {
+    const std::size_t bytes = Bytes();
+    if (bytes == 0) {
+      nibble();
+    } else if (!split) {
+      run(first + index * bytes, x * bytes, bytes);
+    } else {
+      const std::size_t half = bytes / 2;
+      run(first + index * half, x * bytes, half);
+      run(second + index * half, x * bytes + half, half);
+    }
   }
 };
 
@@ -331,38 +327,41 @@ inline bool StoresEveryTexel(const DeliverHeader& h) {
   return (h.tileColumns == 0 || holds(h.tileWidth + ov)) && holds(h.width - covered);
 }
 
-// Writes plain rows of the whole image (h.width × h.height) into the tiles.
-// A split tile's second halves follow each other row after row, without
-// padding, in the tile's 2048-byte block.
-inline void PutTiles(const DeliverHeader& h, std::uint8_t* block, const std::uint8_t* plain) {
+// Calls row(first, second, y, x, texels) for every stored row of every tile:
+// the block offsets of its first and second halves, the plain row and first
+// column it holds, and how many texels it holds. A split tile's second halves
+// follow each other row after row, without padding, in the tile's 2048-byte
+// block.
+template <typename Row>
+void ForEachStoredTileRow(const DeliverHeader& h, Row row) {
   const TexelCopy copy = CopyOf(h);
-  const std::uint64_t pitch = h.pitch;
   ForEachTile(h, [&](const Tile& tile) {
     const std::uint64_t texels = StoredTileTexels(copy, tile);
     const std::uint64_t secondRow = copy.split ? tile.width * (copy.Bytes() / 2) : 0;
     for (std::uint64_t r = 0; r < tile.height; ++r) {
-      const std::uint8_t* source = plain + (tile.y + r) * pitch;
-      std::uint8_t* first = block + tile.offset + r * tile.rowBytes;
-      std::uint8_t* second = block + tile.secondOffset + r * secondRow;
-      for (std::uint64_t i = 0; i < texels; ++i) copy.Put(first, second, i, source, tile.x + i);
+      row(tile.offset + r * tile.rowBytes, tile.secondOffset + r * secondRow, tile.y + r, tile.x, texels);
     }
   });
+}
+
+// Writes plain rows of the whole image (h.width × h.height) into the tiles.
+inline void PutTiles(const DeliverHeader& h, std::uint8_t* block, const std::uint8_t* plain) {
+  const TexelCopy copy = CopyOf(h);
+  ForEachStoredTileRow(
+      h, [&](std::uint64_t first, std::uint64_t second, std::uint64_t y, std::uint64_t x, std::uint64_t texels) {
+        const std::uint8_t* source = plain + y * h.pitch;
+        for (std::uint64_t i = 0; i < texels; ++i) copy.Put(block + first, block + second, i, source, x + i);
+      });
 }
 
 // Reassembles plain rows from the tiles; a texel no tile stores stays 0.
 inline void TakeTiles(const DeliverHeader& h, const std::uint8_t* block, std::uint8_t* plain) {
   const TexelCopy copy = CopyOf(h);
-  const std::uint64_t pitch = h.pitch;
-  ForEachTile(h, [&](const Tile& tile) {
-    const std::uint64_t texels = StoredTileTexels(copy, tile);
-    const std::uint64_t secondRow = copy.split ? tile.width * (copy.Bytes() / 2) : 0;
-    for (std::uint64_t r = 0; r < tile.height; ++r) {
-      std::uint8_t* target = plain + (tile.y + r) * pitch;
-      const std::uint8_t* first = block + tile.offset + r * tile.rowBytes;
-      const std::uint8_t* second = block + tile.secondOffset + r * secondRow;
-      for (std::uint64_t i = 0; i < texels; ++i) copy.Take(first, second, i, target, tile.x + i);
-    }
-  });
+  ForEachStoredTileRow(
+      h, [&](std::uint64_t first, std::uint64_t second, std::uint64_t y, std::uint64_t x, std::uint64_t texels) {
+        std::uint8_t* target = plain + y * h.pitch;
+        for (std::uint64_t i = 0; i < texels; ++i) copy.Take(block + first, block + second, i, target, x + i);
+      });
 }
 
 // True when the header's tile fields and texel byte count are what creation

@@ -1,6 +1,6 @@
-// Owning a container from C++ (the programs, plug-ins and tests): a
-// unique_ptr that releases it with DeleteDeliver on every path out of its
-// scope. Not part of the C interface; the library itself never uses it.
+// Owning a container from C++ (the programs, plug-ins, tests and the
+// library's own C++ code): a unique_ptr that releases it with DeleteDeliver
+// on every path out of its scope. Not part of the C interface.
 //
 //   texelkit::DeliverPtr texture(CreateDeliver(header));
 //   if (!texture) return nullptr;         // nothing to release

@@ -80,6 +80,22 @@ constexpr unsigned ByteOfField32(unsigned shift) { return shift / 8; }
 // Bytes of one row of 4-bit texels.
 constexpr std::size_t NibbleRowBytes(std::uint32_t width) { return (std::size_t{width} + 1) / 2; }
 
+// The byte that holds two neighbouring 4-bit texels, the even column first.
+constexpr std::uint8_t NibblePair(std::uint32_t even, std::uint32_t odd) {
+  return static_cast<std::uint8_t>((even & 0x0Fu) << 4 | (odd & 0x0Fu));
+}
+
+// Texel x of a row of 4-bit texels.
+inline std::uint32_t LoadNibble(const std::uint8_t* row, std::uint64_t x) {
+  return x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0Fu;
+}
+
+// Sets texel x of a row of 4-bit texels, keeping its neighbour in the byte.
+inline void StoreNibble(std::uint8_t* row, std::uint64_t x, std::uint32_t value) {
+  std::uint8_t& byte = row[x / 2];
+  byte = x % 2 == 0 ? NibblePair(value, byte) : NibblePair(byte >> 4, value);
+}
+
 // Texels of a texture, counted as one run over all rows.
 inline std::size_t TexelCount(const DELIVER& deliver) {
   return std::size_t{deliver.header->width} * deliver.header->height;
@@ -150,9 +166,9 @@ inline void PackNibbleRows(const std::uint8_t* __restrict in, std::uint8_t* __re
     for (std::size_t k = 0; k < pairs; ++k) {
       const std::uint32_t high = convert(In::Load(in, first + 2 * k));
       const std::uint32_t low = convert(In::Load(in, first + 2 * k + 1));
-      target[k] = static_cast<std::uint8_t>(high << 4 | (low & 0x0Fu));
+      target[k] = NibblePair(high, low);
     }
-    if (width % 2 != 0) target[pairs] = static_cast<std::uint8_t>(convert(In::Load(in, first + width - 1)) << 4);
+    if (width % 2 != 0) target[pairs] = NibblePair(convert(In::Load(in, first + width - 1)), 0);
   }
 }
 

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <utility>
 
+#include "support/checked_math.h"
 #include "support/console.h"
-#include "texelkit/container/memory.h"
+#include "texelkit/container/work_buffer.h"
 #include "texelkit/kit/arrangement.h"
+#include "texelkit/kit/deliver_ptr.h"
 #include "texelkit/kit/texel_types.h"
 #include "texelkit/messages.h"
 #include "texelkit/mipmap/mip_filter.h"
@@ -18,16 +20,6 @@
 
 namespace texelkit {
 namespace {
-
-// A container or a working block released on every way out.
-struct OwnedDeliver {
-  DELIVER* deliver = nullptr;
-  ~OwnedDeliver() { DeleteDeliver(deliver); }
-};
-struct OwnedBlock {
-  void* block = nullptr;
-  ~OwnedBlock() { Release(block); }
-};
 
 bool ResolveFill(const TexelkitFill* fill, MipFilter* filter, const ChangeTypeOptions** conversion) {
   *filter = MipFilter::kBox;
@@ -71,25 +63,25 @@ bool PlaceIndexedLevel(const DELIVER& target, TexelType type, unsigned level, co
                        const ChangeTypeOptions* conversion) {
   const DeliverHeader& h = *target.header;
   const bool colour = type == CI4_RGBA || type == CI8_RGBA;
-  OwnedDeliver entries{ChangeTypeWithOptions(rgba, colour ? RGBA5551 : IA88, conversion)};
-  if (entries.deliver == nullptr) return false;
+  DeliverPtr entries(ChangeTypeWithOptions(rgba, colour ? RGBA5551 : IA88, conversion));
+  if (!entries) return false;
   const std::uint32_t width = rgba->header->width;
   const std::uint32_t height = rgba->header->height;
-  OwnedBlock indices{AllocateZeroed(PlainPitch(width, h.siz), height)};
-  if (indices.block == nullptr) {
+  std::size_t indexBytes = 0;
+  WorkBuffer<std::uint8_t> indices;
+  if (!support::CheckedMul(PlainPitch(width, h.siz), height, &indexBytes) || !indices.Allocate(indexBytes)) {
     support::PutMessage(msg::kNoTexelMemory);
     return false;
   }
   const bool four = h.siz == TEXELKIT_SIZ_4;
   const std::uint16_t* palette = target.palette + (four ? 16u * (h.paletteBank & 0x0Fu) : 0u);
   const unsigned count = four ? 16 : 256;
-  auto* out = static_cast<std::uint8_t*>(indices.block);
   if (colour) {
-    PackColorIndices(out, entries.deliver->texels, width, height, palette, count);
+    PackColorIndices(indices.data(), entries->texels, width, height, palette, count);
   } else {
-    PackIntensityIndices(out, entries.deliver->texels, width, height, palette, count);
+    PackIntensityIndices(indices.data(), entries->texels, width, height, palette, count);
   }
-  Place(target, level, out);
+  Place(target, level, indices.data());
   return true;
 }
 
@@ -99,35 +91,35 @@ bool FillSmallerLevels(const DELIVER& target, TexelType type, const std::uint8_t
   const DeliverHeader& h = *target.header;
   std::uint32_t width = h.width;
   std::uint32_t height = h.height;
-  OwnedBlock above{AllocateZeroed(std::size_t{width} * height, sizeof(LinearTexel))};
-  if (above.block == nullptr) {
+  WorkBuffer<LinearTexel> above;
+  if (!above.Allocate(std::size_t{width} * height)) {
     support::PutMessage(msg::kNoTexelMemory);
     return false;
   }
-  DecodeToLinear(rgbaTexels, std::size_t{width} * height, static_cast<LinearTexel*>(above.block));
+  DecodeToLinear(rgbaTexels, std::size_t{width} * height, above.data());
   for (unsigned level = 1; level <= h.mipmapLevels; ++level) {
     const std::uint32_t nextWidth = width / 2;
     const std::uint32_t nextHeight = height / 2;
-    OwnedBlock below{AllocateZeroed(std::size_t{nextWidth} * nextHeight, sizeof(LinearTexel))};
-    OwnedDeliver rgba{CreateDeliverFromParameter(nextWidth, nextHeight, TEXELKIT_FMT_RGBA, TEXELKIT_SIZ_32, 0, 0,
-                                                 TEXELKIT_LAYOUT_PLAIN, 0)};
-    if (below.block == nullptr || rgba.deliver == nullptr) {
-      if (below.block == nullptr) support::PutMessage(msg::kNoTexelMemory);
+    WorkBuffer<LinearTexel> below;
+    const bool belowHad = below.Allocate(std::size_t{nextWidth} * nextHeight);
+    DeliverPtr rgba(CreateDeliverFromParameter(nextWidth, nextHeight, TEXELKIT_FMT_RGBA, TEXELKIT_SIZ_32, 0, 0,
+                                               TEXELKIT_LAYOUT_PLAIN, 0));
+    if (!belowHad || !rgba) {
+      if (!belowHad) support::PutMessage(msg::kNoTexelMemory);
       return false;
     }
-    auto* linear = static_cast<LinearTexel*>(below.block);
-    Downsample(static_cast<const LinearTexel*>(above.block), width, height, filter, linear);
-    EncodeFromLinear(linear, std::size_t{nextWidth} * nextHeight, rgba.deliver->texels);
+    Downsample(above.data(), width, height, filter, below.data());
+    EncodeFromLinear(below.data(), std::size_t{nextWidth} * nextHeight, rgba->texels);
     if (type == CI4_RGBA || type == CI8_RGBA || type == CI4_IA || type == CI8_IA) {
-      if (!PlaceIndexedLevel(target, type, level, rgba.deliver, conversion)) return false;
+      if (!PlaceIndexedLevel(target, type, level, rgba.get(), conversion)) return false;
     } else if (type == RGBA8888) {
-      Place(target, level, rgba.deliver->texels);
+      Place(target, level, rgba->texels);
     } else {
-      OwnedDeliver converted{ChangeTypeWithOptions(rgba.deliver, type, conversion)};
-      if (converted.deliver == nullptr) return false;
-      Place(target, level, converted.deliver->texels);
+      DeliverPtr converted(ChangeTypeWithOptions(rgba.get(), type, conversion));
+      if (!converted) return false;
+      Place(target, level, converted->texels);
     }
-    std::swap(above.block, below.block);
+    above = std::move(below);
     width = nextWidth;
     height = nextHeight;
   }
@@ -164,12 +156,12 @@ int Fill(DELIVER* target, const DELIVER* source, const TexelkitFill* fill) {
     return 0;
   }
 
-  OwnedDeliver converted;
+  DeliverPtr converted;
   const DELIVER* base = source;
   if (sourceType != type) {
-    converted.deliver = ChangeTypeWithOptions(source, type, conversion);
-    if (converted.deliver == nullptr) return 0;
-    base = converted.deliver;
+    converted.reset(ChangeTypeWithOptions(source, type, conversion));
+    if (!converted) return 0;
+    base = converted.get();
   }
   std::memset(target->texels, 0, target->texelBytes);
   if (h.fmt == TEXELKIT_FMT_CI) {
@@ -179,12 +171,12 @@ int Fill(DELIVER* target, const DELIVER* source, const TexelkitFill* fill) {
   Place(*target, 0, base->texels);
   if (h.mipmapLevels == 0) return 1;
 
-  OwnedDeliver rgba;
+  DeliverPtr rgba;
   const std::uint8_t* rgbaTexels = source->texels;
   if (sourceType != RGBA8888) {
-    rgba.deliver = ChangeType(source, RGBA8888);
-    if (rgba.deliver == nullptr) return 0;
-    rgbaTexels = rgba.deliver->texels;
+    rgba.reset(ChangeType(source, RGBA8888));
+    if (!rgba) return 0;
+    rgbaTexels = rgba->texels;
   }
   return FillSmallerLevels(*target, type, rgbaTexels, filter, conversion) ? 1 : 0;
 }

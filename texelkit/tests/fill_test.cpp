@@ -195,8 +195,8 @@ TEST(FillDeliver, IndexedChainKeepsTheBasePalette) {
   for (unsigned l = 1; l < 3; ++l) {
     const std::uint8_t* row = target->texels + chain.levels[l].offset;
     const std::uint32_t width = chain.levels[l].width;
-    EXPECT_EQ(arrangement::LoadNibble(row, 0), left) << l;
-    EXPECT_EQ(arrangement::LoadNibble(row, width - 1), right) << l;
+    EXPECT_EQ(LoadNibble(row, 0), left) << l;
+    EXPECT_EQ(LoadNibble(row, width - 1), right) << l;
   }
 }
 

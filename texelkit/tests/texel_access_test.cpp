@@ -30,5 +30,22 @@ TEST(TexelAccess, WordTexelsAreStoredLittleEndian) {
   EXPECT_EQ(texel[ByteOfField32(0)], 0x44);
 }
 
+// 4-bit texels: the even column in the high nibble; storing one keeps its
+// neighbour in the byte, and only the low four bits of a value count.
+TEST(TexelAccess, NibblesKeepTheirNeighbourAndTheEvenColumnIsHigh) {
+  Bytes row{0xA5, 0x00};
+  StoreNibble(row.data(), 0, 0x3);
+  EXPECT_EQ(row, (Bytes{0x35, 0x00}));
+  StoreNibble(row.data(), 1, 0xFC);
+  EXPECT_EQ(row, (Bytes{0x3C, 0x00}));
+  StoreNibble(row.data(), 2, 0x7);
+  EXPECT_EQ(row, (Bytes{0x3C, 0x70}));
+  const std::uint32_t read[] = {LoadNibble(row.data(), 0), LoadNibble(row.data(), 1), LoadNibble(row.data(), 2),
+                                LoadNibble(row.data(), 3)};
+  EXPECT_EQ(Bytes(read, read + 4), (Bytes{0x3, 0xC, 0x7, 0x0}));
+  EXPECT_EQ(NibblePair(0x1, 0x2), 0x12);
+  EXPECT_EQ(NibblePair(0xF1, 0x32), 0x12);
+}
+
 }  // namespace
 }  // namespace texelkit
