@@ -11,9 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "texelkit/container/memory.h"
 #include "texelkit/kit/texel_access.h"
+#include "texelkit/palette/entry_space.h"
 #include "texelkit/texelkit.h"
 
 namespace texelkit {
@@ -174,6 +176,54 @@ std::uint8_t FirstSmallest(const Key* keys, unsigned count) {
   while (keys[first] != smallest) ++first;
   return static_cast<std::uint8_t>(first);
 }
+
+// The nearest entry of a texel value as NearestEntry finds it with
+// WordDistance<Space>, on keys that a vectorised loop compares many at a
+// time: the field distance plus kGroupKey when the groups differ. kGroupKey
+// outweighs any field distance (3 × 31² = 2883 for colour) as 2^22 does, so
+// keys and distances order the entries alike; 5-bit fields fit 16-bit keys.
+template <typename Space>
+class ValueSearch {
+ public:
+  static constexpr auto Distance = WordDistance<Space>;
+
+  ValueSearch(const std::uint16_t* palette, unsigned count) : count_(count) {
+    for (unsigned i = 0; i < count; ++i) {
+      int f[N];
+      Space::Fields(palette[i], f);
+      for (int c = 0; c < N; ++c) planes_[c][i] = static_cast<std::int16_t>(f[c]);
+      groups_[i] = static_cast<Key>(Space::Group(palette[i]) * kGroupKey);
+    }
+  }
+
+  std::uint8_t operator()(std::uint16_t texel) const {
+    int fields[N];
+    Space::Fields(texel, fields);
+    std::int16_t v[N];
+    for (int c = 0; c < N; ++c) v[c] = static_cast<std::int16_t>(fields[c]);
+    const auto group = static_cast<Key>(Space::Group(texel) * kGroupKey);
+    Key keys[256];
+    for (unsigned i = 0; i < count_; ++i) {
+      // Differences fit 16 bits and their squares 32: multiply-and-add of
+      // 16-bit pairs.
+      const Key d = SquaredSum<N, Key>([&](int c) { return static_cast<std::int16_t>(planes_[c][i] - v[c]); });
+      if constexpr (Space::kAlphaGroups) {
+        keys[i] = static_cast<Key>(d + (groups_[i] ^ group));
+      } else {
+        keys[i] = d;
+      }
+    }
+    return FirstSmallest(keys, count_);
+  }
+
+ private:
+  static constexpr int N = Space::kChannels;
+  using Key = std::conditional_t<Space::kBits <= 5, std::int16_t, std::int32_t>;
+  static constexpr int kGroupKey = 4096;
+  unsigned count_;
+  std::int16_t planes_[N][256];
+  Key groups_[256];
+};
 
 // Geometry and entries of one mapping of texels to palette indices.
 struct IndexJob {

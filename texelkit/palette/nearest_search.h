@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "texelkit/container/work_buffer.h"
+#include "texelkit/palette/entry_space.h"
 
 namespace texelkit {
 
@@ -81,11 +82,7 @@ class NearestSearch {
     return cell;
   }
 
-  static std::int32_t Distance(const int* a, const int* b) {
-    std::int32_t d = 0;
-    for (int c = 0; c < N; ++c) d += (a[c] - b[c]) * (a[c] - b[c]);
-    return d;
-  }
+  static std::int32_t Distance(const int* a, const int* b) { return SquaredDistance<N>(a, b); }
 
   // Every entry of the group, when a cell's list cannot be stored.
   std::uint8_t Scan(const int* v, unsigned g) const {
@@ -109,16 +106,17 @@ class NearestSearch {
     std::int32_t bound = -1;
     for (unsigned k = 0; k < count; ++k) {
       const int* x = values_[from[k]];
-      std::int32_t near = 0, far = 0;
-      for (int c = 0; c < N; ++c) {
+      // The least and the greatest squared distance from the entry to the cell.
+      const std::int32_t near = SquaredSum<N>([&](int c) {
         const int hi = lo[c] + side - 1;
-        const int gap = x[c] < lo[c] ? lo[c] - x[c] : (x[c] > hi ? x[c] - hi : 0);
+        return x[c] < lo[c] ? lo[c] - x[c] : (x[c] > hi ? x[c] - hi : 0);
+      });
+      const std::int32_t far = SquaredSum<N>([&](int c) {
+        const int hi = lo[c] + side - 1;
         const int toLo = x[c] > lo[c] ? x[c] - lo[c] : lo[c] - x[c];
         const int toHi = x[c] > hi ? x[c] - hi : hi - x[c];
-        const int span = toLo > toHi ? toLo : toHi;
-        near += gap * gap;
-        far += span * span;
-      }
+        return toLo > toHi ? toLo : toHi;
+      });
       least[k] = near;
       if (bound < 0 || far < bound) bound = far;
     }

@@ -6,6 +6,7 @@
 
 #include "texelkit/container/work_buffer.h"
 #include "texelkit/kit/texel_access.h"
+#include "texelkit/palette/entry_space.h"
 
 namespace texelkit {
 namespace {
@@ -187,11 +188,7 @@ class SortedNearest {
   }
 
  private:
-  static std::int32_t Distance(const int* a, const int* b) {
-    std::int32_t d = 0;
-    for (int c = 0; c < N; ++c) d += (a[c] - b[c]) * (a[c] - b[c]);
-    return d;
-  }
+  static std::int32_t Distance(const int* a, const int* b) { return SquaredDistance<N>(a, b); }
 
   const int (*entries_)[N] = nullptr;
   unsigned count_ = 0;
@@ -218,10 +215,8 @@ int NearestLevel(std::uint64_t s, std::uint64_t w, unsigned bits) {
 }
 
 template <int N>
-std::uint32_t SquaredDistance(const int* a, const int* b) {
-  std::uint32_t d = 0;
-  for (int c = 0; c < N; ++c) d += static_cast<std::uint32_t>((a[c] - b[c]) * (a[c] - b[c]));
-  return d;
+std::uint32_t UnsignedDistance(const int* a, const int* b) {
+  return static_cast<std::uint32_t>(SquaredDistance<N>(a, b));
 }
 
 // One Lloyd round: each sample to its nearest entry, then each entry to the
@@ -242,7 +237,7 @@ bool LloydRound(const Sample<N>* samples, unsigned count, std::uint8_t* owner, i
     const unsigned e = search.Find(samples[i].c, owner[i]);
     changed |= e != owner[i];
     owner[i] = static_cast<std::uint8_t>(e);
-    *error += std::uint64_t{samples[i].weight} * SquaredDistance<N>(samples[i].c, entries[e]);
+    *error += std::uint64_t{samples[i].weight} * UnsignedDistance<N>(samples[i].c, entries[e]);
     sums[e][N] += samples[i].weight;
     for (int c = 0; c < N; ++c) sums[e][c] += std::uint64_t{samples[i].weight} * static_cast<unsigned>(samples[i].c[c]);
   }
@@ -288,7 +283,7 @@ std::uint64_t Relocate(const Sample<N>* samples, unsigned count, std::uint8_t* o
       if (tried[e]) continue;
       std::uint32_t nearest = ~std::uint32_t{0};
       for (unsigned f = 0; f < k; ++f) {
-        if (f != e) nearest = std::min(nearest, SquaredDistance<N>(entries[e], entries[f]));
+        if (f != e) nearest = std::min(nearest, UnsignedDistance<N>(entries[e], entries[f]));
       }
       const std::uint64_t cost = sums[e][N] * nearest;
       if (cheapest == k || cost < cheapestCost) {
@@ -303,8 +298,7 @@ std::uint64_t Relocate(const Sample<N>* samples, unsigned count, std::uint8_t* o
     for (unsigned i = 0; i < count; ++i) {
       const int* at = entries[owner[i]];
       for (int c = 0; c < N; ++c) {
-        const std::uint64_t d = std::uint64_t{samples[i].weight} *
-                                static_cast<std::uint32_t>((samples[i].c[c] - at[c]) * (samples[i].c[c] - at[c]));
+        const std::uint64_t d = std::uint64_t{samples[i].weight} * UnsignedDistance<1>(samples[i].c + c, at + c);
         spread[owner[i]][c] += d;
         spread[owner[i]][N] += d;
       }
@@ -366,7 +360,7 @@ void FindTwoNearest(const int* v, const int (*entries)[N], unsigned k, TwoNeares
   near->d1 = near->d2 = ~std::uint32_t{0};
   near->e1 = near->e2 = 0;
   for (unsigned e = 0; e < k; ++e) {
-    const std::uint32_t d = SquaredDistance<N>(v, entries[e]);
+    const std::uint32_t d = UnsignedDistance<N>(v, entries[e]);
     if (d < near->d1) {
       near->d2 = near->d1, near->e2 = near->e1;
       near->d1 = d, near->e1 = static_cast<std::uint8_t>(e);
@@ -427,7 +421,7 @@ void Polish(const Sample<N>* samples, unsigned count, int (*entries)[N], unsigne
           std::int64_t delta = 0;
           for (std::uint32_t m = start[e]; m < start[e + 1]; ++m) {
             const unsigned i = members[m];
-            const std::uint32_t d = SquaredDistance<N>(samples[i].c, trial);
+            const std::uint32_t d = UnsignedDistance<N>(samples[i].c, trial);
             const TwoNearest& n = near[i];
             const std::uint32_t now = std::min(d, n.e1 == e ? n.d2 : n.d1);
             delta += static_cast<std::int64_t>(samples[i].weight) *
@@ -442,7 +436,7 @@ void Polish(const Sample<N>* samples, unsigned count, int (*entries)[N], unsigne
               FindTwoNearest<N>(samples[i].c, entries, k, &n);
               continue;
             }
-            const std::uint32_t d = SquaredDistance<N>(samples[i].c, trial);
+            const std::uint32_t d = UnsignedDistance<N>(samples[i].c, trial);
             if (d < n.d1) {
               n.d2 = n.d1, n.e2 = n.e1;
               n.d1 = d, n.e1 = static_cast<std::uint8_t>(e);
