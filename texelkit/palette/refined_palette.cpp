@@ -7,6 +7,7 @@
 #include "texelkit/container/work_buffer.h"
 #include "texelkit/kit/texel_access.h"
 #include "texelkit/palette/entry_space.h"
+#include "texelkit/palette/nearest_search.h"
 
 namespace texelkit {
 namespace {
@@ -134,69 +135,6 @@ void Split(Sample<N>* samples, const Box<N>& box, Box<N>* lower, Box<N>* upper) 
   Measure(samples, upper);
 }
 
-// The exact nearest of the entries (the lowest index among equals), found by
-// walking outward from the value along the channel where the entries spread
-// most, until that channel alone is farther than the best so far.
-template <int N>
-class SortedNearest {
- public:
-  void Open(const int (*entries)[N], unsigned count) {
-    entries_ = entries;
-    count_ = count;
-    int widest = -1;
-    for (int c = 0; c < N; ++c) {
-      int lo = 255, hi = 0;
-      for (unsigned e = 0; e < count; ++e) {
-        lo = std::min(lo, entries[e][c]);
-        hi = std::max(hi, entries[e][c]);
-      }
-      if (hi - lo > widest) {
-        widest = hi - lo;
-        axis_ = c;
-      }
-    }
-    for (unsigned e = 0; e < count; ++e) order_[e] = static_cast<std::uint8_t>(e);
-    std::sort(order_, order_ + count, [this](std::uint8_t a, std::uint8_t b) {
-      return entries_[a][axis_] != entries_[b][axis_] ? entries_[a][axis_] < entries_[b][axis_] : a < b;
-    });
-    for (unsigned k = 0; k < count; ++k) keys_[k] = entries[order_[k]][axis_];
-  }
-
-  unsigned Find(const int* v, unsigned hint) const {
-    unsigned best = hint;
-    std::int32_t bestDistance = Distance(entries_[hint], v);
-    const unsigned start = static_cast<unsigned>(std::lower_bound(keys_, keys_ + count_, v[axis_]) - keys_);
-    auto visit = [&](unsigned k) {
-      const unsigned e = order_[k];
-      const std::int32_t d = Distance(entries_[e], v);
-      if (d < bestDistance || (d == bestDistance && e < best)) {
-        bestDistance = d;
-        best = e;
-      }
-    };
-    for (unsigned k = start; k < count_; ++k) {
-      const int gap = keys_[k] - v[axis_];
-      if (gap * gap > bestDistance) break;
-      visit(k);
-    }
-    for (unsigned k = start; k-- > 0;) {
-      const int gap = v[axis_] - keys_[k];
-      if (gap * gap > bestDistance) break;
-      visit(k);
-    }
-    return best;
-  }
-
- private:
-  static std::int32_t Distance(const int* a, const int* b) { return SquaredDistance<N>(a, b); }
-
-  const int (*entries_)[N] = nullptr;
-  unsigned count_ = 0;
-  int axis_ = 0;
-  std::uint8_t order_[256] = {};
-  int keys_[256] = {};
-};
-
 // The value, among those a field of `bits` bits widens to, nearest to the
 // mean s / w (the lower one on a tie).
 int NearestLevel(std::uint64_t s, std::uint64_t w, unsigned bits) {
@@ -226,15 +164,15 @@ std::uint32_t UnsignedDistance(const int* a, const int* b) {
 template <int N>
 bool LloydRound(const Sample<N>* samples, unsigned count, std::uint8_t* owner, int (*entries)[N], unsigned k,
                 unsigned bits, std::uint64_t (*sums)[N + 1], std::uint64_t* error) {
-  SortedNearest<N> search;
-  search.Open(entries, k);
+  NearestSearch<N> search;
+  search.Open(entries, nullptr, k);
   for (unsigned e = 0; e < k; ++e) {
     for (int c = 0; c <= N; ++c) sums[e][c] = 0;
   }
   bool changed = false;
   *error = 0;
   for (unsigned i = 0; i < count; ++i) {
-    const unsigned e = search.Find(samples[i].c, owner[i]);
+    const unsigned e = search.FindFrom(samples[i].c, 0, owner[i]);
     changed |= e != owner[i];
     owner[i] = static_cast<std::uint8_t>(e);
     *error += std::uint64_t{samples[i].weight} * UnsignedDistance<N>(samples[i].c, entries[e]);

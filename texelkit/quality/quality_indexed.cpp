@@ -206,7 +206,7 @@ bool MapTexels(const DELIVER& work, DELIVER* result, const EntrySet<N>& set, con
   // 1-bit alpha after them; alpha is the last.
   constexpr int kWork = Space::kAlphaGroups ? N + 1 : N;
   constexpr int kAlpha = kWork - 1;
-  NearestSearch<N> search;
+  CellSearch<N> search;
   if (!search.Open(set.values, set.groups, set.count)) return false;
   DitherPlan plan;
   plan.kind = settings.dither;

@@ -25,6 +25,7 @@
 #include "texelkit/messages.h"
 #include "texelkit/palette/entry_space.h"
 #include "texelkit/palette/median_cut.h"
+#include "texelkit/palette/nearest_search.h"
 #include "texelkit/palette/refined_palette.h"
 #include "texelkit/sets/palette_set.h"
 
@@ -266,15 +267,12 @@ class BankPlan {
       summary[e].word = Space::WordOfChannels(entries[e], 1);
       Space::Channels(summary[e].word, summary[e].sample.c);
     }
-    for (unsigned i = 0; i < distinct; ++i) {
-      unsigned best = 0;
-      std::int64_t bestDistance = Distance(values[i].sample.c, summary[0].sample.c);
-      for (unsigned e = 1; e < made; ++e) {
-        const std::int64_t d = Distance(values[i].sample.c, summary[e].sample.c);
-        if (d < bestDistance) bestDistance = d, best = e;
-      }
-      summary[best].sample.weight += values[i].sample.weight;
-    }
+    int points[kSummaryEntries][N];
+    for (unsigned e = 0; e < made; ++e) std::copy(summary[e].sample.c, summary[e].sample.c + N, points[e]);
+    NearestSearch<N> search;
+    search.Open(points, nullptr, made);
+    for (unsigned i = 0; i < distinct; ++i)
+      summary[search.Find(values[i].sample.c, 0)].sample.weight += values[i].sample.weight;
     return Keep(summary, made, group);
   }
 
@@ -328,16 +326,20 @@ class BankPlan {
   // The weighted squared error of the values against `made` entries (none:
   // the error counts as the greatest there is for every value).
   static std::int64_t Spread(const Value<N>* values, unsigned count, const int (*entries)[N], unsigned made) {
+    if (made == 0) {
+      std::int64_t total = 0;
+      for (unsigned i = 0; i < count; ++i) total += std::int64_t{255} * 255 * N * values[i].sample.weight;
+      return total;
+    }
+    NearestSearch<N> search;
+    search.Open(entries, nullptr, made);
     std::int64_t total = 0;
     for (unsigned i = 0; i < count; ++i) {
-      std::int64_t best = std::int64_t{255} * 255 * N;
-      for (unsigned e = 0; e < made; ++e) best = std::min(best, Distance(values[i].sample.c, entries[e]));
-      total += best * values[i].sample.weight;
+      const int* v = values[i].sample.c;
+      total += std::int64_t{SquaredDistance<N>(v, entries[search.Find(v, 0)])} * values[i].sample.weight;
     }
     return total;
   }
-
-  static std::int64_t Distance(const int* a, const int* b) { return SquaredDistance<N>(a, b); }
 
   // The union of groups a and b into the scratch buffer, counts summed
   // where a word is in both; *length is its length.

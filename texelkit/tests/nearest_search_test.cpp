@@ -1,6 +1,6 @@
-// The cell search of the options path against the plain search from entry 0
-// upward (NearestEntry): every third 16-bit value (all cells, both groups), on palettes of random entries,
-// of ties and duplicates, and of one group only, for both entry spaces.
+// The palette searches (NearestSearch, and CellSearch of the options path)
+// against the plain search from entry 0 upward (NearestEntry): every third 16-bit value (all cells, both groups), on
+// palettes of random entries, of ties and duplicates, and of one group only, for both entry spaces.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -52,7 +52,9 @@ void ExpectSameAsReference(const std::vector<std::uint16_t>& palette) {
     groups[e] = static_cast<std::uint8_t>(GroupOf<Space>(palette[e]));
   }
   NearestSearch<N> search;
-  ASSERT_TRUE(search.Open(values, groups, count));
+  search.Open(values, groups, count);
+  CellSearch<N> cells;
+  ASSERT_TRUE(cells.Open(values, groups, count));
   unsigned wrong = 0;
   for (std::uint32_t word = 0; word < 65536; word += 3) {
     const auto value = static_cast<std::uint16_t>(word);
@@ -60,8 +62,10 @@ void ExpectSameAsReference(const std::vector<std::uint16_t>& palette) {
     Space::Channels(value, v);
     const std::uint8_t expected = NearestEntry(palette.data(), count, value, ReferenceDistance<Space>);
     const std::uint8_t found = search.Find(v, GroupOf<Space>(value));
-    if (found != expected && ++wrong <= 5)
-      ADD_FAILURE() << "value " << word << ": " << int{found} << " not " << int{expected};
+    const std::uint8_t inCell = cells.Find(v, GroupOf<Space>(value));
+    if ((found != expected || inCell != expected) && ++wrong <= 5) {
+      ADD_FAILURE() << "value " << word << ": " << int{found} << " and " << int{inCell} << ", not " << int{expected};
+    }
   }
   EXPECT_EQ(wrong, 0u);
 }
