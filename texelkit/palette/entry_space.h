@@ -40,9 +40,6 @@ struct ColourEntries {
   static constexpr int kChannels = 3;
   static constexpr unsigned kBits = 5;  // of a field
   static constexpr bool kAlphaGroups = true;
-  // The median cut's splits of red compare the moving ends on equal sums,
-  // those of green and blue the box bounds (see TieEnds).
-  static constexpr unsigned kMovingTieAxes = 0x1;
 
   static constexpr void Fields(std::uint16_t word, int* f) {
     const Rgba v = RGBA5551Layout::Unpack(word);
@@ -73,7 +70,6 @@ struct IntensityEntries {
   static constexpr int kChannels = 2;
   static constexpr unsigned kBits = 8;
   static constexpr bool kAlphaGroups = false;
-  static constexpr unsigned kMovingTieAxes = 0x3;
 
   static constexpr void Fields(std::uint16_t word, int* f) {
     const IntensityAlpha v = IA88Layout::Unpack(word);

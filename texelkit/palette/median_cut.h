@@ -3,8 +3,9 @@
 // of boxes, the two-ended weighted-median split, the rounded mean, the
 // median-cut driver and the nearest-entry mapping of texels to indices.
 //
-// The cut works over CutSpace, the median cut's view of an entry space
-// (entry_space.h); plain_palette.cpp makes ChangeType's two builders of it.
+// Each builder supplies a "space" that states its own box and its own rules
+// (see colour_palette.cpp and intensity_palette.cpp); everything here is the
+// same for both.
 #pragma once
 
 #include <cstddef>
@@ -145,98 +146,6 @@ bool CutMedians(const CountTable& counts, std::uint16_t* palette, unsigned n) {
   while (queue.size() != 0) palette[settled++] = Space::Average(counts, queue.Pop());
   return true;
 }
-
-// A box of a cut space: an inclusive range of each of its K axes.
-template <int K>
-struct CutBox {
-  std::uint8_t min[K];
-  std::uint8_t max[K];
-};
-
-// The median cut's view of an entry space: the fields of a word, and for
-// colour entries the alpha bit as one more axis. The alpha axis weighs as a
-// full field range, so a box that holds both alpha values is split by alpha
-// before any field; among equal extents the later axis is split (alpha, then
-// blue, green, red; alpha, then intensity). Space::CutTies(axis) says which
-// ends a split of the axis compares on equal sums.
-template <typename Space>
-struct CutSpace {
-  static constexpr int kFields = Space::kChannels;
-  static constexpr int K = Space::kAlphaGroups ? kFields + 1 : kFields;
-  static constexpr int kFieldMax = (1 << Space::kBits) - 1;
-  using Box = CutBox<K>;
-
-  static constexpr int Top(int axis) { return axis < kFields ? kFieldMax : 1; }
-  static constexpr int Weight(int axis) { return axis < kFields ? 1 : kFieldMax; }
-  static constexpr Box kRoot = [] {
-    Box box{};
-    for (int axis = 0; axis < K; ++axis) box.max[axis] = static_cast<std::uint8_t>(Top(axis));
-    return box;
-  }();
-
-  static constexpr std::uint16_t WordAt(const int* at) {
-    return Space::Word(at, K > kFields ? static_cast<unsigned>(at[K - 1]) : 0u);
-  }
-
-  // Calls visit(at, count) for every count-table cell inside the box, the
-  // axes nested in their order. The coordinates travel as values, so that
-  // the compiler keeps them in registers.
-  template <int Axis = 0, typename Visit, typename... Outer>
-  static void ForEachCell(const CountTable& counts, const Box& box, Visit& visit, Outer... outer) {
-    if constexpr (Axis == K) {
-      const int at[K] = {outer...};
-      visit(at, counts[WordAt(at)]);
-    } else {
-      for (int v = box.min[Axis]; v <= box.max[Axis]; ++v) ForEachCell<Axis + 1>(counts, box, visit, outer..., v);
-    }
-  }
-
-  static bool Divide(const CountTable& counts, Box* box, Box* lower, Box* upper) {
-    std::uint64_t histograms[K][kFieldMax + 1] = {};
-    auto add = [&histograms](const int* cell, std::uint32_t n) {
-      for (int axis = 0; axis < K; ++axis) histograms[axis][cell[axis]] += n;
-    };
-    ForEachCell(counts, *box, add);
-    int extent[K];
-    bool single = true;
-    for (int axis = 0; axis < K; ++axis) {
-      ShrinkRange(histograms[axis], &box->min[axis], &box->max[axis]);
-      extent[axis] = (box->max[axis] - box->min[axis]) * Weight(axis);
-      single = single && extent[axis] == 0;
-    }
-    if (single) return false;
-    int split = K - 1;
-    for (int axis = K - 2; axis >= 0; --axis) {
-      if (extent[axis] > extent[split]) split = axis;
-    }
-    const int point = SplitPoint(histograms[split], box->min[split], box->max[split],
-                                 (Space::kMovingTieAxes >> split & 1u) != 0 ? TieEnds::kMoving : TieEnds::kBoxBounds);
-    *lower = *box;
-    *upper = *box;
-    lower->max[split] = static_cast<std::uint8_t>(point - 1);
-    upper->min[split] = static_cast<std::uint8_t>(point);
-    return true;
-  }
-
-  static std::uint16_t Value(const Box& box) {
-    int at[K];
-    for (int axis = 0; axis < K; ++axis) at[axis] = box.min[axis];
-    return WordAt(at);
-  }
-
-  static std::uint16_t Average(const CountTable& counts, const Box& box) {
-    std::uint64_t n = 0;
-    std::uint64_t sums[K] = {};
-    auto add = [&n, &sums](const int* cell, std::uint32_t count) {
-      n += count;
-      for (int axis = 0; axis < K; ++axis) sums[axis] += std::uint64_t{count} * static_cast<unsigned>(cell[axis]);
-    };
-    ForEachCell(counts, box, add);
-    int mean[K];
-    for (int axis = 0; axis < K; ++axis) mean[axis] = static_cast<int>(RoundedMean(sums[axis], n));
-    return WordAt(mean);
-  }
-};
 
 // The index of the nearest of `count` palette entries to `texel`: the search
 // runs from entry 0 upward, a later entry wins only when strictly nearer (so

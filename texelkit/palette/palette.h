@@ -11,10 +11,16 @@
 
 namespace texelkit {
 
-// The boxes of the two median cuts: red, green, blue and the alpha bit, or
-// intensity and alpha.
-using ColorBox = CutBox<4>;
-using IntensityBox = CutBox<2>;
+// A box of the RGBA5551 colour space: inclusive ranges of red, green and blue
+// (0–31) and alpha (0–1).
+struct ColorBox {
+  std::int8_t rMin, rMax, gMin, gMax, bMin, bMax, aMin, aMax;
+};
+
+// A box of the IA88 space: inclusive ranges of intensity and alpha (0–255).
+struct IntensityBox {
+  std::uint8_t iMin, iMax, aMin, aMax;
+};
 
 // Squared distance of two RGBA5551 values in 5-bit channel units, plus 2^22
 // when their alpha bits differ, so that a texel always maps to an entry of its
