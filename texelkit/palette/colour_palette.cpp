@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "texelkit/convert/converters.h"
-#include "texelkit/kit/texel_formats.h"
+#include "texelkit/palette/entry_space.h"
 #include "texelkit/palette/median_cut.h"
 #include "texelkit/palette/palette.h"
 
@@ -15,17 +15,10 @@ constexpr int kChannelMax = 31;
 // The alpha range is one bit; weighing it as a full colour range makes a box
 // with both alpha values split by alpha before any colour channel.
 constexpr int kAlphaWeight = kChannelMax;
-// Added to the distance of an entry whose alpha bit differs from the texel's:
-// larger than any colour distance (3 × 31² = 2883).
-constexpr std::uint32_t kAlphaMismatch = std::uint32_t{1} << 22;
 
-// The fields of an RGBA5551 value as the signed numbers distances take.
-constexpr int Red(std::uint16_t v) { return static_cast<int>(RGBA5551Layout::Unpack(v).r); }
-constexpr int Green(std::uint16_t v) { return static_cast<int>(RGBA5551Layout::Unpack(v).g); }
-constexpr int Blue(std::uint16_t v) { return static_cast<int>(RGBA5551Layout::Unpack(v).b); }
-constexpr int Alpha(std::uint16_t v) { return static_cast<int>(RGBA5551Layout::Unpack(v).a); }
-constexpr std::uint16_t Pack(unsigned r, unsigned g, unsigned b, unsigned a) {
-  return static_cast<std::uint16_t>(RGBA5551Layout::Pack({r, g, b, a}));
+constexpr std::uint16_t Pack(int r, int g, int b, int a) {
+  const int fields[3] = {r, g, b};
+  return ColourEntries::Word(fields, static_cast<unsigned>(a));
 }
 
 // Calls visit(r, g, b, a, count) for every count-table cell inside the box.
@@ -87,10 +80,7 @@ struct ColorSpace {
     return true;
   }
 
-  static std::uint16_t Value(const ColorBox& box) {
-    return Pack(static_cast<unsigned>(box.rMin), static_cast<unsigned>(box.gMin), static_cast<unsigned>(box.bMin),
-                static_cast<unsigned>(box.aMin));
-  }
+  static std::uint16_t Value(const ColorBox& box) { return Pack(box.rMin, box.gMin, box.bMin, box.aMin); }
 
   static std::uint16_t Average(const CountTable& counts, const ColorBox& box) {
     std::uint64_t n = 0, r = 0, g = 0, b = 0, a = 0;
@@ -101,43 +91,9 @@ struct ColorSpace {
       b += std::uint64_t{count} * static_cast<unsigned>(blue);
       a += std::uint64_t{count} * static_cast<unsigned>(alpha);
     });
-    return Pack(RoundedMean(r, n), RoundedMean(g, n), RoundedMean(b, n), RoundedMean(a, n));
+    return Pack(static_cast<int>(RoundedMean(r, n)), static_cast<int>(RoundedMean(g, n)),
+                static_cast<int>(RoundedMean(b, n)), static_cast<int>(RoundedMean(a, n)));
   }
-};
-
-// The nearest entry of a texel value, found as ColorDistance would find it
-// but on 16-bit keys that a vectorised loop compares eight at a time. A key is
-// the colour distance (at most 3 × 31² = 2883) plus 4096 when the alpha bits
-// differ: like the 2^22 of ColorDistance, that outweighs any colour
-// difference, so keys and distances order the entries alike.
-class ColorSearch {
- public:
-  static constexpr auto Distance = ColorDistance;
-
-  ColorSearch(const std::uint16_t* palette, unsigned count) : count_(count) {
-    for (unsigned i = 0; i < count; ++i) {
-      red_[i] = static_cast<std::int16_t>(Red(palette[i]));
-      green_[i] = static_cast<std::int16_t>(Green(palette[i]));
-      blue_[i] = static_cast<std::int16_t>(Blue(palette[i]));
-      alpha_[i] = static_cast<std::int16_t>(Alpha(palette[i]) * kKeyAlphaMismatch);
-    }
-  }
-
-  std::uint8_t operator()(std::uint16_t texel) const {
-    const int r = Red(texel), g = Green(texel), b = Blue(texel);
-    const int a = Alpha(texel) * kKeyAlphaMismatch;
-    std::int16_t keys[256];
-    for (unsigned i = 0; i < count_; ++i) {
-      const int dR = red_[i] - r, dG = green_[i] - g, dB = blue_[i] - b;
-      keys[i] = static_cast<std::int16_t>(dR * dR + dG * dG + dB * dB + (alpha_[i] ^ a));
-    }
-    return FirstSmallest(keys, count_);
-  }
-
- private:
-  static constexpr int kKeyAlphaMismatch = 4096;
-  unsigned count_;
-  std::int16_t red_[256], green_[256], blue_[256], alpha_[256];
 };
 
 }  // namespace
@@ -147,11 +103,7 @@ bool CutColorMedians(const CountTable& counts, std::uint16_t* palette, unsigned 
 }
 
 std::uint32_t ColorDistance(std::uint16_t entry, std::uint16_t texel) {
-  const int dR = Red(entry) - Red(texel);
-  const int dG = Green(entry) - Green(texel);
-  const int dB = Blue(entry) - Blue(texel);
-  const std::uint32_t colour = static_cast<std::uint32_t>(dR * dR + dG * dG + dB * dB);
-  return Alpha(entry) != Alpha(texel) ? colour + kAlphaMismatch : colour;
+  return WordDistance<ColourEntries>(entry, texel);
 }
 
 int BuildColorPalette(const DELIVER* source, std::uint16_t* palette, unsigned n, CountTable* counts) {
@@ -159,12 +111,12 @@ int BuildColorPalette(const DELIVER* source, std::uint16_t* palette, unsigned n,
 }
 
 int IndexColorTexels(DELIVER* target, const DELIVER* source, CountTable* counts) {
-  return IndexTexels<ColorSearch>(target, source, RGBA5551, CI4_RGBA, CI8_RGBA, counts);
+  return IndexTexels<ValueSearch<ColourEntries>>(target, source, RGBA5551, CI4_RGBA, CI8_RGBA, counts);
 }
 
 int PackColorIndices(std::uint8_t* out, const std::uint8_t* texels, std::uint32_t width, std::uint32_t height,
                      const std::uint16_t* palette, unsigned count, CountTable* counts) {
-  return PackIndices<ColorSearch>(IndexJob{out, texels, width, height, palette, count}, counts);
+  return PackIndices<ValueSearch<ColourEntries>>(IndexJob{out, texels, width, height, palette, count}, counts);
 }
 
 DELIVER* RGBA5551ToCI8_RGBA(const DELIVER* source) {

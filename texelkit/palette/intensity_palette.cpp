@@ -4,17 +4,17 @@
 #include <cstdint>
 
 #include "texelkit/convert/converters.h"
-#include "texelkit/kit/texel_formats.h"
+#include "texelkit/palette/entry_space.h"
 #include "texelkit/palette/median_cut.h"
 #include "texelkit/palette/palette.h"
 
 namespace texelkit {
 namespace {
 
-// The fields of an IA88 value as the signed numbers distances take.
-constexpr int Intensity(std::uint16_t v) { return static_cast<int>(IA88Layout::Unpack(v).i); }
-constexpr int Alpha(std::uint16_t v) { return static_cast<int>(IA88Layout::Unpack(v).a); }
-constexpr std::uint16_t Pack(unsigned i, unsigned a) { return static_cast<std::uint16_t>(IA88Layout::Pack({i, a})); }
+constexpr std::uint16_t Pack(unsigned i, unsigned a) {
+  const int fields[2] = {static_cast<int>(i), static_cast<int>(a)};
+  return IntensityEntries::Word(fields);
+}
 
 // Calls visit(i, a, count) for every count-table cell inside the box.
 template <typename Visit>
@@ -73,36 +73,6 @@ struct IntensitySpace {
   }
 };
 
-// The nearest entry of a texel value, found as IntensityDistance would find
-// it, with the entries unpacked once so that the loop over them vectorises.
-class IntensitySearch {
- public:
-  static constexpr auto Distance = IntensityDistance;
-
-  IntensitySearch(const std::uint16_t* palette, unsigned count) : count_(count) {
-    for (unsigned i = 0; i < count; ++i) {
-      intensity_[i] = static_cast<std::int16_t>(Intensity(palette[i]));
-      alpha_[i] = static_cast<std::int16_t>(Alpha(palette[i]));
-    }
-  }
-
-  std::uint8_t operator()(std::uint16_t texel) const {
-    const auto i0 = static_cast<std::int16_t>(Intensity(texel)), a0 = static_cast<std::int16_t>(Alpha(texel));
-    std::int32_t keys[256];
-    for (unsigned i = 0; i < count_; ++i) {
-      // Differences fit 16 bits and their squares 32: multiply-and-add of
-      // 16-bit pairs.
-      const auto dI = static_cast<std::int16_t>(intensity_[i] - i0), dA = static_cast<std::int16_t>(alpha_[i] - a0);
-      keys[i] = std::int32_t{dI} * dI + std::int32_t{dA} * dA;
-    }
-    return FirstSmallest(keys, count_);
-  }
-
- private:
-  unsigned count_;
-  std::int16_t intensity_[256], alpha_[256];
-};
-
 }  // namespace
 
 bool CutIntensityMedians(const CountTable& counts, std::uint16_t* palette, unsigned n) {
@@ -110,9 +80,7 @@ bool CutIntensityMedians(const CountTable& counts, std::uint16_t* palette, unsig
 }
 
 std::uint32_t IntensityDistance(std::uint16_t entry, std::uint16_t texel) {
-  const int dI = Intensity(entry) - Intensity(texel);
-  const int dA = Alpha(entry) - Alpha(texel);
-  return static_cast<std::uint32_t>(dI * dI + dA * dA);
+  return WordDistance<IntensityEntries>(entry, texel);
 }
 
 int BuildIntensityPalette(const DELIVER* source, std::uint16_t* palette, unsigned n, CountTable* counts) {
@@ -120,12 +88,12 @@ int BuildIntensityPalette(const DELIVER* source, std::uint16_t* palette, unsigne
 }
 
 int IndexIntensityTexels(DELIVER* target, const DELIVER* source, CountTable* counts) {
-  return IndexTexels<IntensitySearch>(target, source, IA88, CI4_IA, CI8_IA, counts);
+  return IndexTexels<ValueSearch<IntensityEntries>>(target, source, IA88, CI4_IA, CI8_IA, counts);
 }
 
 int PackIntensityIndices(std::uint8_t* out, const std::uint8_t* texels, std::uint32_t width, std::uint32_t height,
                          const std::uint16_t* palette, unsigned count, CountTable* counts) {
-  return PackIndices<IntensitySearch>(IndexJob{out, texels, width, height, palette, count}, counts);
+  return PackIndices<ValueSearch<IntensityEntries>>(IndexJob{out, texels, width, height, palette, count}, counts);
 }
 
 DELIVER* IA88ToCI8_IA(const DELIVER* source) {

@@ -14,6 +14,8 @@
 
 #include "texelkit/container/memory.h"
 #include "texelkit/kit/texel_access.h"
+#include "texelkit/palette/entry_space.h"
+#include "texelkit/palette/nearest_search.h"
 #include "texelkit/texelkit.h"
 
 namespace texelkit {
@@ -148,7 +150,7 @@ bool CutMedians(const CountTable& counts, std::uint16_t* palette, unsigned n) {
 // The index of the nearest of `count` palette entries to `texel`: the search
 // runs from entry 0 upward, a later entry wins only when strictly nearer (so
 // the lowest index wins a tie), and it stops at the first exact match. This is
-// the rule every faster search must match exactly.
+// the rule NearestSearch must match exactly; the tests hold it to it.
 template <typename Distance>
 std::uint8_t NearestEntry(const std::uint16_t* palette, unsigned count, std::uint16_t texel, Distance distance) {
   unsigned best = 0;
@@ -163,17 +165,33 @@ std::uint8_t NearestEntry(const std::uint16_t* palette, unsigned count, std::uin
   return static_cast<std::uint8_t>(best);
 }
 
-// The index of the first of the smallest of keys[0 .. count − 1] (count ≥ 1):
-// with keys ordered as the distances are, the same index as NearestEntry.
-// Both loops are plain enough for the compiler to vectorise the first.
-template <typename Key>
-std::uint8_t FirstSmallest(const Key* keys, unsigned count) {
-  Key smallest = keys[0];
-  for (unsigned i = 1; i < count; ++i) smallest = keys[i] < smallest ? keys[i] : smallest;
-  unsigned first = 0;
-  while (keys[first] != smallest) ++first;
-  return static_cast<std::uint8_t>(first);
-}
+// The nearest entry of a texel value by WordDistance<Space>, as NearestEntry
+// finds it: the search of the value's fields among the entries' fields, in
+// the value's group (or all entries when its group has none, which is what
+// the 2^22 of WordDistance comes to).
+template <typename Space>
+class ValueSearch {
+ public:
+  ValueSearch(const std::uint16_t* palette, unsigned count) {
+    int fields[256][N];
+    std::uint8_t groups[256];
+    for (unsigned i = 0; i < count; ++i) {
+      Space::Fields(palette[i], fields[i]);
+      groups[i] = static_cast<std::uint8_t>(Space::Group(palette[i]));
+    }
+    search_.Open(fields, groups, count);
+  }
+
+  std::uint8_t operator()(std::uint16_t texel) {
+    int v[N];
+    Space::Fields(texel, v);
+    return search_.Find(v, Space::Group(texel));
+  }
+
+ private:
+  static constexpr int N = Space::kChannels;
+  NearestSearch<N> search_;
+};
 
 // Geometry and entries of one mapping of texels to palette indices.
 struct IndexJob {
@@ -197,13 +215,12 @@ void WriteIndices(const IndexJob& job, Index index) {
   }
 }
 
-// Maps every texel of `job` to its nearest entry. `Search` is made from the
-// entries and answers search(texel value) = the index that NearestEntry gives
-// with the distance Search::Distance(entry, texel). The nearest entry depends
-// on the texel's value only, so it is searched once per value that occurs:
-// `counts` marks those values (non-zero cells; a filled count table, or null
-// to have one made here) and is overwritten with their indices. Without
-// storage for a table every texel gets the plain search of its own, with the
+// Maps every texel of `job` to its nearest entry by `Search` (made from the
+// entries; search(texel value) is the entry's index). The nearest entry
+// depends on the texel's value only, so it is searched once per value that
+// occurs: `counts` marks those values (non-zero cells; a filled count table,
+// or null to have one made here) and is overwritten with their indices.
+// Without storage for a table every texel is searched on its own, with the
 // same result. Answers 0 for a null pointer or a count outside 1 to 256,
 // else 1.
 template <typename Search>
@@ -211,18 +228,16 @@ int PackIndices(const IndexJob& job, CountTable* counts) {
   if (job.out == nullptr || job.in == nullptr || job.palette == nullptr || job.count == 0 || job.count > 256) {
     return 0;
   }
+  Search search(job.palette, job.count);
   CountTable own;
   if (counts == nullptr || counts->empty()) {
     if (!own.Allocate()) {
-      WriteIndices(job, [&job](std::uint32_t texel) {
-        return NearestEntry(job.palette, job.count, static_cast<std::uint16_t>(texel), Search::Distance);
-      });
+      WriteIndices(job, [&search](std::uint32_t texel) { return search(static_cast<std::uint16_t>(texel)); });
       return 1;
     }
     own.Count(job.in, std::size_t{job.width} * job.height);
     counts = &own;
   }
-  const Search search(job.palette, job.count);
   std::uint32_t* cells = counts->cells();
   for (std::size_t value = 0; value < kTexelValues; ++value) {
     if (cells[value] != 0) cells[value] = search(static_cast<std::uint16_t>(value));

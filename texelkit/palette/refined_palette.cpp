@@ -6,6 +6,8 @@
 
 #include "texelkit/container/work_buffer.h"
 #include "texelkit/kit/texel_access.h"
+#include "texelkit/palette/entry_space.h"
+#include "texelkit/palette/nearest_search.h"
 
 namespace texelkit {
 namespace {
@@ -133,73 +135,6 @@ void Split(Sample<N>* samples, const Box<N>& box, Box<N>* lower, Box<N>* upper) 
   Measure(samples, upper);
 }
 
-// The exact nearest of the entries (the lowest index among equals), found by
-// walking outward from the value along the channel where the entries spread
-// most, until that channel alone is farther than the best so far.
-template <int N>
-class SortedNearest {
- public:
-  void Open(const int (*entries)[N], unsigned count) {
-    entries_ = entries;
-    count_ = count;
-    int widest = -1;
-    for (int c = 0; c < N; ++c) {
-      int lo = 255, hi = 0;
-      for (unsigned e = 0; e < count; ++e) {
-        lo = std::min(lo, entries[e][c]);
-        hi = std::max(hi, entries[e][c]);
-      }
-      if (hi - lo > widest) {
-        widest = hi - lo;
-        axis_ = c;
-      }
-    }
-    for (unsigned e = 0; e < count; ++e) order_[e] = static_cast<std::uint8_t>(e);
-    std::sort(order_, order_ + count, [this](std::uint8_t a, std::uint8_t b) {
-      return entries_[a][axis_] != entries_[b][axis_] ? entries_[a][axis_] < entries_[b][axis_] : a < b;
-    });
-    for (unsigned k = 0; k < count; ++k) keys_[k] = entries[order_[k]][axis_];
-  }
-
-  unsigned Find(const int* v, unsigned hint) const {
-    unsigned best = hint;
-    std::int32_t bestDistance = Distance(entries_[hint], v);
-    const unsigned start = static_cast<unsigned>(std::lower_bound(keys_, keys_ + count_, v[axis_]) - keys_);
-    auto visit = [&](unsigned k) {
-      const unsigned e = order_[k];
-      const std::int32_t d = Distance(entries_[e], v);
-      if (d < bestDistance || (d == bestDistance && e < best)) {
-        bestDistance = d;
-        best = e;
-      }
-    };
-    for (unsigned k = start; k < count_; ++k) {
-      const int gap = keys_[k] - v[axis_];
-      if (gap * gap > bestDistance) break;
-      visit(k);
-    }
-    for (unsigned k = start; k-- > 0;) {
-      const int gap = v[axis_] - keys_[k];
-      if (gap * gap > bestDistance) break;
-      visit(k);
-    }
-    return best;
-  }
-
- private:
-  static std::int32_t Distance(const int* a, const int* b) {
-    std::int32_t d = 0;
-    for (int c = 0; c < N; ++c) d += (a[c] - b[c]) * (a[c] - b[c]);
-    return d;
-  }
-
-  const int (*entries_)[N] = nullptr;
-  unsigned count_ = 0;
-  int axis_ = 0;
-  std::uint8_t order_[256] = {};
-  int keys_[256] = {};
-};
-
 // The value, among those a field of `bits` bits widens to, nearest to the
 // mean s / w (the lower one on a tie).
 int NearestLevel(std::uint64_t s, std::uint64_t w, unsigned bits) {
@@ -218,10 +153,8 @@ int NearestLevel(std::uint64_t s, std::uint64_t w, unsigned bits) {
 }
 
 template <int N>
-std::uint32_t SquaredDistance(const int* a, const int* b) {
-  std::uint32_t d = 0;
-  for (int c = 0; c < N; ++c) d += static_cast<std::uint32_t>((a[c] - b[c]) * (a[c] - b[c]));
-  return d;
+std::uint32_t UnsignedDistance(const int* a, const int* b) {
+  return static_cast<std::uint32_t>(SquaredDistance<N>(a, b));
 }
 
 // One Lloyd round: each sample to its nearest entry, then each entry to the
@@ -231,18 +164,18 @@ std::uint32_t SquaredDistance(const int* a, const int* b) {
 template <int N>
 bool LloydRound(const Sample<N>* samples, unsigned count, std::uint8_t* owner, int (*entries)[N], unsigned k,
                 unsigned bits, std::uint64_t (*sums)[N + 1], std::uint64_t* error) {
-  SortedNearest<N> search;
-  search.Open(entries, k);
+  NearestSearch<N> search;
+  search.Open(entries, nullptr, k);
   for (unsigned e = 0; e < k; ++e) {
     for (int c = 0; c <= N; ++c) sums[e][c] = 0;
   }
   bool changed = false;
   *error = 0;
   for (unsigned i = 0; i < count; ++i) {
-    const unsigned e = search.Find(samples[i].c, owner[i]);
+    const unsigned e = search.FindFrom(samples[i].c, 0, owner[i]);
     changed |= e != owner[i];
     owner[i] = static_cast<std::uint8_t>(e);
-    *error += std::uint64_t{samples[i].weight} * SquaredDistance<N>(samples[i].c, entries[e]);
+    *error += std::uint64_t{samples[i].weight} * UnsignedDistance<N>(samples[i].c, entries[e]);
     sums[e][N] += samples[i].weight;
     for (int c = 0; c < N; ++c) sums[e][c] += std::uint64_t{samples[i].weight} * static_cast<unsigned>(samples[i].c[c]);
   }
@@ -288,7 +221,7 @@ std::uint64_t Relocate(const Sample<N>* samples, unsigned count, std::uint8_t* o
       if (tried[e]) continue;
       std::uint32_t nearest = ~std::uint32_t{0};
       for (unsigned f = 0; f < k; ++f) {
-        if (f != e) nearest = std::min(nearest, SquaredDistance<N>(entries[e], entries[f]));
+        if (f != e) nearest = std::min(nearest, UnsignedDistance<N>(entries[e], entries[f]));
       }
       const std::uint64_t cost = sums[e][N] * nearest;
       if (cheapest == k || cost < cheapestCost) {
@@ -303,8 +236,7 @@ std::uint64_t Relocate(const Sample<N>* samples, unsigned count, std::uint8_t* o
     for (unsigned i = 0; i < count; ++i) {
       const int* at = entries[owner[i]];
       for (int c = 0; c < N; ++c) {
-        const std::uint64_t d = std::uint64_t{samples[i].weight} *
-                                static_cast<std::uint32_t>((samples[i].c[c] - at[c]) * (samples[i].c[c] - at[c]));
+        const std::uint64_t d = std::uint64_t{samples[i].weight} * UnsignedDistance<1>(samples[i].c + c, at + c);
         spread[owner[i]][c] += d;
         spread[owner[i]][N] += d;
       }
@@ -366,7 +298,7 @@ void FindTwoNearest(const int* v, const int (*entries)[N], unsigned k, TwoNeares
   near->d1 = near->d2 = ~std::uint32_t{0};
   near->e1 = near->e2 = 0;
   for (unsigned e = 0; e < k; ++e) {
-    const std::uint32_t d = SquaredDistance<N>(v, entries[e]);
+    const std::uint32_t d = UnsignedDistance<N>(v, entries[e]);
     if (d < near->d1) {
       near->d2 = near->d1, near->e2 = near->e1;
       near->d1 = d, near->e1 = static_cast<std::uint8_t>(e);
@@ -427,7 +359,7 @@ void Polish(const Sample<N>* samples, unsigned count, int (*entries)[N], unsigne
           std::int64_t delta = 0;
           for (std::uint32_t m = start[e]; m < start[e + 1]; ++m) {
             const unsigned i = members[m];
-            const std::uint32_t d = SquaredDistance<N>(samples[i].c, trial);
+            const std::uint32_t d = UnsignedDistance<N>(samples[i].c, trial);
             const TwoNearest& n = near[i];
             const std::uint32_t now = std::min(d, n.e1 == e ? n.d2 : n.d1);
             delta += static_cast<std::int64_t>(samples[i].weight) *
@@ -442,7 +374,7 @@ void Polish(const Sample<N>* samples, unsigned count, int (*entries)[N], unsigne
               FindTwoNearest<N>(samples[i].c, entries, k, &n);
               continue;
             }
-            const std::uint32_t d = SquaredDistance<N>(samples[i].c, trial);
+            const std::uint32_t d = UnsignedDistance<N>(samples[i].c, trial);
             if (d < n.d1) {
               n.d2 = n.d1, n.e2 = n.e1;
               n.d1 = d, n.e1 = static_cast<std::uint8_t>(e);

@@ -6,8 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "texelkit/container/work_buffer.h"
+#include "texelkit/palette/entry_space.h"
+#include "texelkit/palette/refined_palette.h"
 #include "texelkit/quality/quality_settings.h"
 #include "texelkit/texelkit.h"
 
@@ -33,6 +36,14 @@ struct SlotPlan {
   static SlotPlan All(unsigned n);
 };
 
+// Which texels count as transparent for a space's entries: with 1-bit alpha
+// (the colour entries' group) those below the threshold, with wider alpha
+// only those below an explicit threshold.
+template <typename Space>
+unsigned MappingThreshold(const QualitySettings& settings) {
+  return Space::kAlphaGroups ? settings.threshold : settings.WideAlphaThreshold();
+}
+
 // Texels at or above the threshold, counted by their cell of 5 bits per
 // channel with the sums of their 8-bit channels, and the transparent texels'
 // count and sums.
@@ -42,6 +53,7 @@ struct ColourCell {
 };
 
 struct ColourHistogram {
+  using Space = ColourEntries;
   static constexpr std::size_t kCells = std::size_t{1} << 15;
   WorkBuffer<ColourCell> cells;
   std::uint64_t clear = 0;
@@ -53,10 +65,18 @@ struct ColourHistogram {
   void Add(const DELIVER& work, unsigned threshold);
   // The cell of the colour of an RGBA5551 word.
   static std::size_t CellOf(std::uint16_t word);
+  // Leaves out the texels of a word's cell (a pinned entry stands for them).
+  void Forget(std::uint16_t word) { cells[CellOf(word)] = ColourCell{}; }
+  // The cells that hold texels, and each one's mean as a weighted sample.
+  unsigned Used() const;
+  void Samples(Sample<3>* samples) const;
+  // The rounded mean channels of the transparent texels (clear ≠ 0).
+  void ClearMean(int* channels) const;
 };
 
 // Opaque texels counted by their IA88 value, and the transparent ones.
 struct IntensityHistogram {
+  using Space = IntensityEntries;
   static constexpr std::size_t kCells = 65536;
   WorkBuffer<std::uint32_t> cells;
   std::uint64_t clear = 0;
@@ -65,7 +85,15 @@ struct IntensityHistogram {
   bool Open();
   // Counts the texels of an IA88 working texture.
   void Add(const DELIVER& work, unsigned threshold);
+  void Forget(std::uint16_t word) { cells[word] = 0; }
+  unsigned Used() const;
+  void Samples(Sample<2>* samples) const;
+  // Intensity the rounded mean, alpha 0.
+  void ClearMean(int* channels) const;
 };
+
+template <typename Space>
+using HistogramOf = std::conditional_t<Space::kAlphaGroups, ColourHistogram, IntensityHistogram>;
 
 // The refined palette of a histogram into the plan's free entries: RGBA5551
 // (or IA88) words into `palette`, the search's view into *set, whose count is
@@ -73,23 +101,22 @@ struct IntensityHistogram {
 // pinned entry stands for them, get one shared entry: the first free one
 // with TRANSPARENT_INDEX0, else the one after the opaque entries. False when
 // storage fails.
-bool RefineColourEntries(const ColourHistogram& histogram, const SlotPlan& plan, const QualitySettings& settings,
-                         std::uint16_t* palette, EntrySet<3>* set);
-bool RefineIntensityEntries(const IntensityHistogram& histogram, const SlotPlan& plan, const QualitySettings& settings,
-                            std::uint16_t* palette, EntrySet<2>* set);
+template <typename Histogram, int N = Histogram::Space::kChannels>
+bool RefineHistogramEntries(const Histogram& histogram, const SlotPlan& plan, const QualitySettings& settings,
+                            std::uint16_t* palette, EntrySet<N>* set);
 
 // The search's view of n palette words. Colour entries fall in the group of
 // their alpha bit; intensity entries all in the opaque group unless
 // `clearGroup`, when those of alpha 0 are transparent.
-void ViewColourPalette(const std::uint16_t* palette, unsigned n, EntrySet<3>* set);
-void ViewIntensityPalette(const std::uint16_t* palette, unsigned n, bool clearGroup, EntrySet<2>* set);
+template <typename Space, int N = Space::kChannels>
+void ViewPalette(const std::uint16_t* palette, unsigned n, bool clearGroup, EntrySet<N>* set);
 
 // Writes into `result` (of the working texture's size; 4-bit indices when
 // `nibbles`) the index in `set` of the entry each texel of the working
-// texture (RGBA8888 or IA88) is mapped to. False when storage fails.
-bool MapColour(const DELIVER& work, DELIVER* result, const EntrySet<3>& set, const QualitySettings& settings,
+// texture (RGBA8888 for colour entries, IA88 for intensity) is mapped to.
+// False when storage fails.
+template <typename Space, int N = Space::kChannels>
+bool MapTexels(const DELIVER& work, DELIVER* result, const EntrySet<N>& set, const QualitySettings& settings,
                bool nibbles);
-bool MapIntensity(const DELIVER& work, DELIVER* result, const EntrySet<2>& set, const QualitySettings& settings,
-                  bool nibbles);
 
 }  // namespace texelkit

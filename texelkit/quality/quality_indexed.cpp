@@ -48,8 +48,9 @@ void ColourHistogram::Add(const DELIVER& work, unsigned threshold) {
 }
 
 std::size_t ColourHistogram::CellOf(std::uint16_t word) {
-  const Rgba v = RGBA5551Layout::Unpack(word);
-  return std::size_t{v.r} << 10 | std::size_t{v.g} << 5 | v.b;
+  int f[ColourEntries::kChannels];
+  ColourEntries::Fields(word, f);
+  return static_cast<std::size_t>(f[0]) << 10 | static_cast<std::size_t>(f[1]) << 5 | static_cast<std::size_t>(f[2]);
 }
 
 SlotPlan SlotPlan::All(unsigned n) {
@@ -59,57 +60,24 @@ SlotPlan SlotPlan::All(unsigned n) {
   return plan;
 }
 
-bool RefineColourEntries(const ColourHistogram& histogram, const SlotPlan& plan, const QualitySettings& settings,
-                         std::uint16_t* palette, EntrySet<3>* set) {
-  const ColourCell* cells = histogram.cells.data();
-  // Without a free entry transparent texels take the nearest one there is.
-  const std::uint64_t clear = plan.pinnedClear || plan.freeCount == 0 ? 0 : histogram.clear;
+unsigned ColourHistogram::Used() const {
   unsigned used = 0;
-  for (std::size_t c = 0; c < ColourHistogram::kCells; ++c) used += cells[c].count != 0 ? 1 : 0;
-  WorkBuffer<Sample<3>> samples;
-  if (!samples.Allocate(used)) return false;
+  for (std::size_t c = 0; c < kCells; ++c) used += cells[c].count != 0 ? 1 : 0;
+  return used;
+}
+
+void ColourHistogram::Samples(Sample<3>* samples) const {
   unsigned k = 0;
-  for (std::size_t c = 0; c < ColourHistogram::kCells; ++c) {
+  for (std::size_t c = 0; c < kCells; ++c) {
     const ColourCell& cell = cells[c];
     if (cell.count == 0) continue;
     for (int ch = 0; ch < 3; ++ch) samples[k].c[ch] = static_cast<int>((cell.sums[ch] + cell.count / 2) / cell.count);
     samples[k++].weight = cell.count;
   }
-  const unsigned opaqueSlots = clear != 0 ? plan.freeCount - 1 : plan.freeCount;
-  const unsigned first = clear != 0 && settings.transparentIndex0 ? 1 : 0;
-  int madeValues[256][3];
-  unsigned made = 0;
-  if (used != 0 && opaqueSlots != 0) {
-    made = RefineEntries<3>(samples.data(), used, opaqueSlots, settings.rounds, 5, madeValues);
-    if (made == 0) return false;
-  }
-  unsigned end = 0;
-  for (unsigned j = 0; j < made; ++j) {
-    const unsigned e = plan.free[first + j];
-    int* v = set->values[e];
-    for (int ch = 0; ch < 3; ++ch) v[ch] = madeValues[j][ch];
-    set->groups[e] = 1;
-    palette[e] = static_cast<std::uint16_t>(
-        RGBA5551Layout::Pack({static_cast<std::uint32_t>(v[0]) >> 3, static_cast<std::uint32_t>(v[1]) >> 3,
-                              static_cast<std::uint32_t>(v[2]) >> 3, 1}));
-    end = e + 1;
-  }
-  if (clear != 0) {
-    // The shared transparent entry: black, or the mean of the bled colours.
-    const unsigned at = plan.free[settings.transparentIndex0 ? 0 : made];
-    std::uint32_t rgb[3] = {0, 0, 0};
-    if (settings.bleed) {
-      for (int ch = 0; ch < 3; ++ch) {
-        rgb[ch] = static_cast<std::uint32_t>((histogram.clearSums[ch] + clear / 2) / clear) >> 3;
-      }
-    }
-    palette[at] = static_cast<std::uint16_t>(RGBA5551Layout::Pack({rgb[0], rgb[1], rgb[2], 0}));
-    for (int ch = 0; ch < 3; ++ch) set->values[at][ch] = static_cast<int>(Widen<5, 8>(rgb[ch]));
-    set->groups[at] = 0;
-    if (at + 1 > end) end = at + 1;
-  }
-  set->count = end;
-  return true;
+}
+
+void ColourHistogram::ClearMean(int* channels) const {
+  for (int ch = 0; ch < 3; ++ch) channels[ch] = static_cast<int>((clearSums[ch] + clear / 2) / clear);
 }
 
 bool IntensityHistogram::Open() {
@@ -132,46 +100,59 @@ void IntensityHistogram::Add(const DELIVER& work, unsigned threshold) {
   }
 }
 
-bool RefineIntensityEntries(const IntensityHistogram& histogram, const SlotPlan& plan, const QualitySettings& settings,
-                            std::uint16_t* palette, EntrySet<2>* set) {
-  const std::uint32_t* cells = histogram.cells.data();
-  const std::uint64_t clear = plan.pinnedClear || plan.freeCount == 0 ? 0 : histogram.clear;
+unsigned IntensityHistogram::Used() const {
   unsigned used = 0;
-  for (std::size_t c = 0; c < IntensityHistogram::kCells; ++c) used += cells[c] != 0 ? 1 : 0;
-  WorkBuffer<Sample<2>> samples;
-  if (!samples.Allocate(used)) return false;
+  for (std::size_t c = 0; c < kCells; ++c) used += cells[c] != 0 ? 1 : 0;
+  return used;
+}
+
+void IntensityHistogram::Samples(Sample<2>* samples) const {
   unsigned k = 0;
-  for (std::uint32_t c = 0; c < IntensityHistogram::kCells; ++c) {
+  for (std::size_t c = 0; c < kCells; ++c) {
     if (cells[c] == 0) continue;
-    const IntensityAlpha t = IA88Layout::Unpack(c);
-    samples[k].c[0] = static_cast<int>(t.i);
-    samples[k].c[1] = static_cast<int>(t.a);
+    Space::Channels(static_cast<std::uint16_t>(c), samples[k].c);
     samples[k++].weight = cells[c];
   }
+}
+
+void IntensityHistogram::ClearMean(int* channels) const {
+  channels[0] = static_cast<int>((clearSum + clear / 2) / clear);
+  channels[1] = 0;
+}
+
+template <typename Histogram, int N>
+bool RefineHistogramEntries(const Histogram& histogram, const SlotPlan& plan, const QualitySettings& settings,
+                            std::uint16_t* palette, EntrySet<N>* set) {
+  using Space = typename Histogram::Space;
+  // Without a free entry transparent texels take the nearest one there is.
+  const std::uint64_t clear = plan.pinnedClear || plan.freeCount == 0 ? 0 : histogram.clear;
+  const unsigned used = histogram.Used();
+  WorkBuffer<Sample<N>> samples;
+  if (!samples.Allocate(used)) return false;
+  histogram.Samples(samples.data());
   const unsigned opaqueSlots = clear != 0 ? plan.freeCount - 1 : plan.freeCount;
   const unsigned first = clear != 0 && settings.transparentIndex0 ? 1 : 0;
-  int madeValues[256][2];
+  int madeValues[256][N];
   unsigned made = 0;
   if (used != 0 && opaqueSlots != 0) {
-    made = RefineEntries<2>(samples.data(), used, opaqueSlots, settings.rounds, 8, madeValues);
+    made = RefineEntries<N>(samples.data(), used, opaqueSlots, settings.rounds, Space::kBits, madeValues);
     if (made == 0) return false;
   }
   unsigned end = 0;
   for (unsigned j = 0; j < made; ++j) {
     const unsigned e = plan.free[first + j];
-    set->values[e][0] = madeValues[j][0];
-    set->values[e][1] = madeValues[j][1];
+    for (int ch = 0; ch < N; ++ch) set->values[e][ch] = madeValues[j][ch];
     set->groups[e] = 1;
-    palette[e] = static_cast<std::uint16_t>(
-        IA88Layout::Pack({static_cast<std::uint32_t>(madeValues[j][0]), static_cast<std::uint32_t>(madeValues[j][1])}));
+    palette[e] = Space::WordOfChannels(madeValues[j], 1);
     end = e + 1;
   }
   if (clear != 0) {
+    // The shared transparent entry: black, or the mean of the bled colours.
     const unsigned at = plan.free[settings.transparentIndex0 ? 0 : made];
-    const std::uint32_t i = settings.bleed ? static_cast<std::uint32_t>((histogram.clearSum + clear / 2) / clear) : 0;
-    palette[at] = static_cast<std::uint16_t>(IA88Layout::Pack({i, 0}));
-    set->values[at][0] = static_cast<int>(i);
-    set->values[at][1] = 0;
+    int mean[N] = {};
+    if (settings.bleed) histogram.ClearMean(mean);
+    palette[at] = Space::WordOfChannels(mean, 0);
+    Space::Channels(palette[at], set->values[at]);
     set->groups[at] = 0;
     if (at + 1 > end) end = at + 1;
   }
@@ -179,29 +160,29 @@ bool RefineIntensityEntries(const IntensityHistogram& histogram, const SlotPlan&
   return true;
 }
 
+template bool RefineHistogramEntries(const ColourHistogram&, const SlotPlan&, const QualitySettings&, std::uint16_t*,
+                                     EntrySet<3>*);
+template bool RefineHistogramEntries(const IntensityHistogram&, const SlotPlan&, const QualitySettings&, std::uint16_t*,
+                                     EntrySet<2>*);
+
 // The search's view of a palette ChangeType built.
-void ViewColourPalette(const std::uint16_t* palette, unsigned n, EntrySet<3>* set) {
+template <typename Space, int N>
+void ViewPalette(const std::uint16_t* palette, unsigned n, bool clearGroup, EntrySet<N>* set) {
   for (unsigned e = 0; e < n; ++e) {
-    const Rgba v = RGBA5551Layout::Unpack(palette[e]);
-    set->values[e][0] = static_cast<int>(Widen<5, 8>(v.r));
-    set->values[e][1] = static_cast<int>(Widen<5, 8>(v.g));
-    set->values[e][2] = static_cast<int>(Widen<5, 8>(v.b));
-    set->groups[e] = static_cast<std::uint8_t>(v.a);
+    Space::Channels(palette[e], set->values[e]);
+    // ChangeType's intensity palettes ignore the alpha rule; a refined one
+    // keeps its transparent entries (alpha 0) apart.
+    if constexpr (Space::kAlphaGroups) {
+      set->groups[e] = static_cast<std::uint8_t>(Space::Group(palette[e]));
+    } else {
+      set->groups[e] = clearGroup && set->values[e][N - 1] == 0 ? 0 : 1;
+    }
   }
   set->count = n;
 }
 
-void ViewIntensityPalette(const std::uint16_t* palette, unsigned n, bool clearGroup, EntrySet<2>* set) {
-  for (unsigned e = 0; e < n; ++e) {
-    const IntensityAlpha v = IA88Layout::Unpack(palette[e]);
-    set->values[e][0] = static_cast<int>(v.i);
-    set->values[e][1] = static_cast<int>(v.a);
-    // ChangeType's intensity palettes ignore the alpha rule; a refined one
-    // keeps its transparent entries (alpha 0) apart.
-    set->groups[e] = clearGroup && v.a == 0 ? 0 : 1;
-  }
-  set->count = n;
-}
+template void ViewPalette<ColourEntries>(const std::uint16_t*, unsigned, bool, EntrySet<3>*);
+template void ViewPalette<IntensityEntries>(const std::uint16_t*, unsigned, bool, EntrySet<2>*);
 
 namespace {
 
@@ -218,35 +199,46 @@ void StoreIndices(std::uint8_t* out, std::uint32_t width, std::uint32_t y, bool 
 
 }  // namespace
 
-bool MapColour(const DELIVER& work, DELIVER* result, const EntrySet<3>& set, const QualitySettings& settings,
+template <typename Space, int N>
+bool MapTexels(const DELIVER& work, DELIVER* result, const EntrySet<N>& set, const QualitySettings& settings,
                bool nibbles) {
-  NearestSearch<3> search;
+  // The working texture's channels: the entry's, and a colour entry's
+  // 1-bit alpha after them; alpha is the last.
+  constexpr int kWork = Space::kAlphaGroups ? N + 1 : N;
+  constexpr int kAlpha = kWork - 1;
+  CellSearch<N> search;
   if (!search.Open(set.values, set.groups, set.count)) return false;
   DitherPlan plan;
   plan.kind = settings.dither;
   plan.strength = settings.strength;
-  plan.channels = settings.ditherAlpha ? 0xFu : 0x7u;
+  plan.channels = ((1u << kAlpha) - 1) | (settings.ditherAlpha ? 1u << kAlpha : 0u);
   const int spread = nibbles ? kOrderedSpread4 : kOrderedSpread8;
-  plan.spread[0] = plan.spread[1] = plan.spread[2] = spread;
-  plan.spread[3] = 255;
+  for (int c = 0; c < N; ++c) plan.spread[c] = spread;
+  if (kWork > N) plan.spread[kAlpha] = 255;  // 1-bit alpha swings all the way
   const std::uint32_t width = work.header->width;
-  const unsigned threshold = settings.threshold;
+  const unsigned threshold = MappingThreshold<Space>(settings);
   const std::uint8_t* in = work.texels;
   std::uint8_t* out = result->texels;
-  return DitherRows<4>(
+  return DitherRows<kWork>(
       width, work.header->height, plan,
       [in, width](std::uint32_t x, std::uint32_t y, int* v) {
-        const Rgba t = RGBA8888Layout::Unpack(Texels32::Load(in, std::size_t{y} * width + x));
-        v[0] = static_cast<int>(t.r), v[1] = static_cast<int>(t.g), v[2] = static_cast<int>(t.b);
-        v[3] = static_cast<int>(t.a);
+        const std::size_t i = std::size_t{y} * width + x;
+        if constexpr (Space::kAlphaGroups) {
+          const Rgba t = RGBA8888Layout::Unpack(Texels32::Load(in, i));
+          v[0] = static_cast<int>(t.r), v[1] = static_cast<int>(t.g), v[2] = static_cast<int>(t.b);
+          v[3] = static_cast<int>(t.a);
+        } else {
+          const IntensityAlpha t = IA88Layout::Unpack(Texels16::Load(in, i));
+          v[0] = static_cast<int>(t.i), v[1] = static_cast<int>(t.a);
+        }
       },
-      [threshold](const int* v) { return static_cast<unsigned>(v[3]) >= threshold; },
+      [threshold](const int* v) { return static_cast<unsigned>(v[kAlpha]) >= threshold; },
       [&search, threshold](const int* v, int* o) {
-        const unsigned group = static_cast<unsigned>(v[3]) >= threshold ? 1 : 0;
+        const unsigned group = static_cast<unsigned>(v[kAlpha]) >= threshold ? 1 : 0;
         const std::uint8_t e = search.Find(v, group);
         const int* value = search.Value(e);
-        o[0] = value[0], o[1] = value[1], o[2] = value[2];
-        o[3] = group != 0 ? 255 : 0;
+        for (int c = 0; c < N; ++c) o[c] = value[c];
+        if constexpr (kWork > N) o[kAlpha] = group != 0 ? 255 : 0;
         return std::uint32_t{e};
       },
       [out, width, nibbles](std::uint32_t y, const std::uint32_t* codes) {
@@ -254,36 +246,30 @@ bool MapColour(const DELIVER& work, DELIVER* result, const EntrySet<3>& set, con
       });
 }
 
-bool MapIntensity(const DELIVER& work, DELIVER* result, const EntrySet<2>& set, const QualitySettings& settings,
-                  bool nibbles) {
-  NearestSearch<2> search;
-  if (!search.Open(set.values, set.groups, set.count)) return false;
-  DitherPlan plan;
-  plan.kind = settings.dither;
-  plan.strength = settings.strength;
-  plan.channels = settings.ditherAlpha ? 0x3u : 0x1u;
-  plan.spread[0] = plan.spread[1] = nibbles ? kOrderedSpread4 : kOrderedSpread8;
-  const std::uint32_t width = work.header->width;
-  const unsigned threshold = settings.WideAlphaThreshold();
-  const std::uint8_t* in = work.texels;
-  std::uint8_t* out = result->texels;
-  return DitherRows<2>(
-      width, work.header->height, plan,
-      [in, width](std::uint32_t x, std::uint32_t y, int* v) {
-        const IntensityAlpha t = IA88Layout::Unpack(Texels16::Load(in, std::size_t{y} * width + x));
-        v[0] = static_cast<int>(t.i), v[1] = static_cast<int>(t.a);
-      },
-      [threshold](const int* v) { return static_cast<unsigned>(v[1]) >= threshold; },
-      [&search, threshold](const int* v, int* o) {
-        const unsigned group = static_cast<unsigned>(v[1]) >= threshold ? 1 : 0;
-        const std::uint8_t e = search.Find(v, group);
-        o[0] = search.Value(e)[0], o[1] = search.Value(e)[1];
-        return std::uint32_t{e};
-      },
-      [out, width, nibbles](std::uint32_t y, const std::uint32_t* codes) {
-        StoreIndices(out, width, y, nibbles, codes);
-      });
+template bool MapTexels<ColourEntries>(const DELIVER&, DELIVER*, const EntrySet<3>&, const QualitySettings&, bool);
+template bool MapTexels<IntensityEntries>(const DELIVER&, DELIVER*, const EntrySet<2>&, const QualitySettings&, bool);
+
+namespace {
+
+// The palette (refined, or ChangeType's own with its indices replaced) and
+// the mapping of one space's target.
+template <typename Space>
+bool QuantiseInto(const DELIVER& work, DELIVER* result, unsigned n, const QualitySettings& settings, bool nibbles) {
+  EntrySet<Space::kChannels> set{};
+  if (settings.refined) {
+    // ChangeType's intensity palettes keep no alpha rule: translucent texels
+    // map to their nearest entry like any other.
+    HistogramOf<Space> histogram;
+    if (!histogram.Open()) return false;
+    histogram.Add(work, MappingThreshold<Space>(settings));
+    if (!RefineHistogramEntries(histogram, SlotPlan::All(n), settings, result->palette, &set)) return false;
+  } else {
+    ViewPalette<Space>(result->palette, n, false, &set);
+  }
+  return MapTexels<Space>(work, result, set, settings, nibbles);
 }
+
+}  // namespace
 
 DELIVER* QuantiseIndexed(const DELIVER* work, TexelType target, const QualitySettings& settings) {
   const bool colour = target == CI4_RGBA || target == CI8_RGBA;
@@ -292,34 +278,8 @@ DELIVER* QuantiseIndexed(const DELIVER* work, TexelType target, const QualitySet
   // The plain palette is ChangeType's own, with its indices replaced below.
   DELIVER* result = settings.refined ? DeriveDeliver(work, target) : RouteToType(work, target);
   if (result == nullptr) return nullptr;
-  bool done;
-  if (colour) {
-    EntrySet<3> set{};
-    ColourHistogram histogram;
-    if (settings.refined) {
-      done = histogram.Open();
-      if (done) histogram.Add(*work, settings.threshold);
-      done = done && RefineColourEntries(histogram, SlotPlan::All(n), settings, result->palette, &set);
-    } else {
-      ViewColourPalette(result->palette, n, &set);
-      done = true;
-    }
-    done = done && MapColour(*work, result, set, settings, nibbles);
-  } else {
-    EntrySet<2> set{};
-    // ChangeType's intensity palettes keep no alpha rule: translucent texels
-    // map to their nearest entry like any other.
-    IntensityHistogram histogram;
-    if (settings.refined) {
-      done = histogram.Open();
-      if (done) histogram.Add(*work, settings.WideAlphaThreshold());
-      done = done && RefineIntensityEntries(histogram, SlotPlan::All(n), settings, result->palette, &set);
-    } else {
-      ViewIntensityPalette(result->palette, n, false, &set);
-      done = true;
-    }
-    done = done && MapIntensity(*work, result, set, settings, nibbles);
-  }
+  const bool done = colour ? QuantiseInto<ColourEntries>(*work, result, n, settings, nibbles)
+                           : QuantiseInto<IntensityEntries>(*work, result, n, settings, nibbles);
   if (!done) {
     ReportCannotMake(target);
     DeleteDeliver(result);

@@ -22,10 +22,10 @@
 
 #include "support/console.h"
 #include "texelkit/container/work_buffer.h"
-#include "texelkit/kit/texel_access.h"
-#include "texelkit/kit/texel_formats.h"
 #include "texelkit/messages.h"
+#include "texelkit/palette/entry_space.h"
 #include "texelkit/palette/median_cut.h"
+#include "texelkit/palette/nearest_search.h"
 #include "texelkit/palette/refined_palette.h"
 #include "texelkit/sets/palette_set.h"
 
@@ -83,37 +83,6 @@ class GroupList {
 
  private:
   WorkBuffer<Group<N>> groups_;
-};
-
-// The space of one type: channels of a word and back.
-struct ColourValues {
-  static constexpr int kChannels = 3;
-  static constexpr unsigned kBits = 5;
-  static void Channels(std::uint16_t word, int* c) {
-    const Rgba v = RGBA5551Layout::Unpack(word);
-    c[0] = static_cast<int>(Widen<5, 8>(v.r));
-    c[1] = static_cast<int>(Widen<5, 8>(v.g));
-    c[2] = static_cast<int>(Widen<5, 8>(v.b));
-  }
-  static std::uint16_t Word(const int* c) {
-    return static_cast<std::uint16_t>(
-        RGBA5551Layout::Pack({static_cast<std::uint32_t>(c[0]) >> 3, static_cast<std::uint32_t>(c[1]) >> 3,
-                              static_cast<std::uint32_t>(c[2]) >> 3, 1}));
-  }
-};
-
-struct IntensityValues {
-  static constexpr int kChannels = 2;
-  static constexpr unsigned kBits = 8;
-  static void Channels(std::uint16_t word, int* c) {
-    const IntensityAlpha v = IA88Layout::Unpack(word);
-    c[0] = static_cast<int>(v.i);
-    c[1] = static_cast<int>(v.a);
-  }
-  static std::uint16_t Word(const int* c) {
-    return static_cast<std::uint16_t>(
-        IA88Layout::Pack({static_cast<std::uint32_t>(c[0]), static_cast<std::uint32_t>(c[1])}));
-  }
 };
 
 template <typename Space>
@@ -269,7 +238,7 @@ class BankPlan {
     unsigned distinct = 0;
     for (std::size_t v = 0; v < kTexelValues; ++v) {
       if (counts[v] == 0) continue;
-      if (colour_ && RGBA5551Layout::Unpack(static_cast<std::uint32_t>(v)).a == 0) {
+      if (colour_ && Space::Group(static_cast<std::uint16_t>(v)) == 0) {
         group->clear += counts[v];
         if (counts[v] > group->clearCount) {
           group->clearCount = counts[v];
@@ -283,7 +252,7 @@ class BankPlan {
     if (!values.Allocate(distinct)) return CannotBuildPalette();
     unsigned k = 0;
     for (std::size_t v = 0; v < kTexelValues; ++v) {
-      if (counts[v] == 0 || (colour_ && RGBA5551Layout::Unpack(static_cast<std::uint32_t>(v)).a == 0)) continue;
+      if (counts[v] == 0 || (colour_ && Space::Group(static_cast<std::uint16_t>(v)) == 0)) continue;
       values[k].word = static_cast<std::uint16_t>(v);
       Space::Channels(values[k].word, values[k].sample.c);
       values[k++].sample.weight = counts[v];
@@ -295,18 +264,15 @@ class BankPlan {
     if (!Refine(values.data(), distinct, kSummaryEntries, kSummaryRounds, entries, &made)) return false;
     Value<N> summary[kSummaryEntries] = {};
     for (unsigned e = 0; e < made; ++e) {
-      summary[e].word = Space::Word(entries[e]);
+      summary[e].word = Space::WordOfChannels(entries[e], 1);
       Space::Channels(summary[e].word, summary[e].sample.c);
     }
-    for (unsigned i = 0; i < distinct; ++i) {
-      unsigned best = 0;
-      std::int64_t bestDistance = Distance(values[i].sample.c, summary[0].sample.c);
-      for (unsigned e = 1; e < made; ++e) {
-        const std::int64_t d = Distance(values[i].sample.c, summary[e].sample.c);
-        if (d < bestDistance) bestDistance = d, best = e;
-      }
-      summary[best].sample.weight += values[i].sample.weight;
-    }
+    int points[kSummaryEntries][N];
+    for (unsigned e = 0; e < made; ++e) std::copy(summary[e].sample.c, summary[e].sample.c + N, points[e]);
+    NearestSearch<N> search;
+    search.Open(points, nullptr, made);
+    for (unsigned i = 0; i < distinct; ++i)
+      summary[search.Find(values[i].sample.c, 0)].sample.weight += values[i].sample.weight;
     return Keep(summary, made, group);
   }
 
@@ -360,19 +326,19 @@ class BankPlan {
   // The weighted squared error of the values against `made` entries (none:
   // the error counts as the greatest there is for every value).
   static std::int64_t Spread(const Value<N>* values, unsigned count, const int (*entries)[N], unsigned made) {
+    if (made == 0) {
+      std::int64_t total = 0;
+      for (unsigned i = 0; i < count; ++i) total += std::int64_t{255} * 255 * N * values[i].sample.weight;
+      return total;
+    }
+    NearestSearch<N> search;
+    search.Open(entries, nullptr, made);
     std::int64_t total = 0;
     for (unsigned i = 0; i < count; ++i) {
-      std::int64_t best = std::int64_t{255} * 255 * N;
-      for (unsigned e = 0; e < made; ++e) best = std::min(best, Distance(values[i].sample.c, entries[e]));
-      total += best * values[i].sample.weight;
+      const int* v = values[i].sample.c;
+      total += std::int64_t{SquaredDistance<N>(v, entries[search.Find(v, 0)])} * values[i].sample.weight;
     }
     return total;
-  }
-
-  static std::int64_t Distance(const int* a, const int* b) {
-    std::int64_t d = 0;
-    for (int c = 0; c < N; ++c) d += std::int64_t{a[c] - b[c]} * (a[c] - b[c]);
-    return d;
   }
 
   // The union of groups a and b into the scratch buffer, counts summed
@@ -438,7 +404,7 @@ class BankPlan {
     int entries[kBankEntries][N];
     unsigned made = 0;
     if (!Refine(group.values.data(), group.count, k, settings_.rounds, entries, &made)) return false;
-    for (unsigned e = 0; e < made; ++e) words[(*n)++] = Space::Word(entries[e]);
+    for (unsigned e = 0; e < made; ++e) words[(*n)++] = Space::WordOfChannels(entries[e], 1);
     return true;
   }
 
@@ -488,7 +454,7 @@ extern "C" TEXELKIT_API int AssignPaletteBanks(const DELIVER* const* sources, un
     return 0;
   }
   const bool done = IsColourIndexType(type)
-                        ? PlanBanks<ColourValues>(sources, count, type, settings, palette, banks)
-                        : PlanBanks<IntensityValues>(sources, count, type, settings, palette, banks);
+                        ? PlanBanks<ColourEntries>(sources, count, type, settings, palette, banks)
+                        : PlanBanks<IntensityEntries>(sources, count, type, settings, palette, banks);
   return done ? 1 : 0;
 }

@@ -60,45 +60,36 @@ bool CutShared(const DELIVER* const* sources, unsigned count, unsigned type, con
 
 // The refined palette of the texels of several textures into the free
 // entries of the plan. *end is one past the last entry written.
+template <typename Space>
 bool RefineShared(const DELIVER* const* sources, unsigned count, unsigned type, const QualitySettings& settings,
                   const TexelkitPalette& pins, const SlotPlan& plan, std::uint16_t* entries, unsigned* end) {
   const unsigned n = IsNibbleIndexType(type) ? 16 : 256;
-  if (IsColourIndexType(type)) {
-    ColourHistogram histogram;
-    if (!histogram.Open()) return CannotBuildPalette();
-    for (unsigned s = 0; s < count; ++s) {
-      DELIVER* owned = nullptr;
-      const DELIVER* work = MakeWorkingTexture(sources[s], static_cast<TexelType>(type), settings, &owned);
-      if (work == nullptr) return false;
-      histogram.Add(*work, settings.threshold);
-      DeleteDeliver(owned);
-    }
-    for (unsigned e = 0; e < n; ++e) {
-      if (IsPinned(pins, e) && !IsClearEntry(type, pins.entries[e], settings)) {
-        histogram.cells[ColourHistogram::CellOf(pins.entries[e])] = ColourCell{};
-      }
-    }
-    EntrySet<3> set{};
-    if (!RefineColourEntries(histogram, plan, settings, entries, &set)) return CannotBuildPalette();
-    *end = set.count;
-    return true;
-  }
-  IntensityHistogram histogram;
+  HistogramOf<Space> histogram;
   if (!histogram.Open()) return CannotBuildPalette();
   for (unsigned s = 0; s < count; ++s) {
     DELIVER* owned = nullptr;
     const DELIVER* work = MakeWorkingTexture(sources[s], static_cast<TexelType>(type), settings, &owned);
     if (work == nullptr) return false;
-    histogram.Add(*work, settings.WideAlphaThreshold());
+    histogram.Add(*work, MappingThreshold<Space>(settings));
     DeleteDeliver(owned);
   }
   for (unsigned e = 0; e < n; ++e) {
-    if (IsPinned(pins, e) && !IsClearEntry(type, pins.entries[e], settings)) histogram.cells[pins.entries[e]] = 0;
+    if (IsPinned(pins, e) && !IsClearEntry(type, pins.entries[e], settings)) histogram.Forget(pins.entries[e]);
   }
-  EntrySet<2> set{};
-  if (!RefineIntensityEntries(histogram, plan, settings, entries, &set)) return CannotBuildPalette();
+  EntrySet<Space::kChannels> set{};
+  if (!RefineHistogramEntries(histogram, plan, settings, entries, &set)) return CannotBuildPalette();
   *end = set.count;
   return true;
+}
+
+// A search of `count` entries as the conversions with these settings search
+// their own palettes.
+template <typename Space>
+bool MapWorkToEntries(const DELIVER& work, DELIVER* result, const std::uint16_t* entries, unsigned count,
+                      const QualitySettings& settings, bool nibbles) {
+  EntrySet<Space::kChannels> set{};
+  ViewPalette<Space>(entries, count, settings.refined, &set);
+  return MapTexels<Space>(work, result, set, settings, nibbles);
 }
 
 // Maps the source's texels to `count` entries (those of one bank for a
@@ -125,15 +116,8 @@ bool MapToEntries(const DELIVER* source, DELIVER* result, unsigned type, const s
   } else {
     const DELIVER* work = MakeWorkingTexture(source, static_cast<TexelType>(type), settings, &owned);
     if (work == nullptr) return false;
-    if (colour) {
-      EntrySet<3> set{};
-      ViewColourPalette(entries, count, &set);
-      done = MapColour(*work, result, set, settings, nibbles);
-    } else {
-      EntrySet<2> set{};
-      ViewIntensityPalette(entries, count, settings.refined, &set);
-      done = MapIntensity(*work, result, set, settings, nibbles);
-    }
+    done = colour ? MapWorkToEntries<ColourEntries>(*work, result, entries, count, settings, nibbles)
+                  : MapWorkToEntries<IntensityEntries>(*work, result, entries, count, settings, nibbles);
   }
   DeleteDeliver(owned);
   if (!done) ReportCannotMake(static_cast<TexelType>(type));
@@ -183,8 +167,10 @@ bool CannotBuildPalette() {
 }
 
 bool IsClearEntry(unsigned type, std::uint16_t word, const QualitySettings& settings) {
-  if (IsColourIndexType(type)) return RGBA5551Layout::Unpack(word).a == 0;
-  return IA88Layout::Unpack(word).a < settings.WideAlphaThreshold();
+  if (IsColourIndexType(type)) return ColourEntries::Group(word) == 0;
+  int channels[IntensityEntries::kChannels];
+  IntensityEntries::Channels(word, channels);
+  return static_cast<unsigned>(channels[1]) < settings.WideAlphaThreshold();
 }
 
 const DELIVER* MakeValueTexture(const DELIVER* source, unsigned type, const QualitySettings& settings,
@@ -232,8 +218,14 @@ TEXELKIT_API int BuildSharedPalette(const DELIVER* const* sources, unsigned coun
     if (e < n) plan.free[plan.freeCount++] = e;
   }
   unsigned written = n;
-  const bool done = settings.refined ? RefineShared(sources, count, type, settings, made, plan, made.entries, &written)
-                                     : CutShared(sources, count, type, settings, made, plan, made.entries);
+  bool done;
+  if (!settings.refined) {
+    done = CutShared(sources, count, type, settings, made, plan, made.entries);
+  } else if (IsColourIndexType(type)) {
+    done = RefineShared<ColourEntries>(sources, count, type, settings, made, plan, made.entries, &written);
+  } else {
+    done = RefineShared<IntensityEntries>(sources, count, type, settings, made, plan, made.entries, &written);
+  }
   if (!done) return 0;
   if (written > end) end = written;
   if (end == 0) end = 1;
