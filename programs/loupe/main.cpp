@@ -283,16 +283,7 @@ int Run(const std::string& out, const std::vector<std::string>& paths) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  switch (support::FindInfoOption(argc, argv)) {
-    case support::InfoOption::kHelp:
-      loupe::PrintHelp();
-      return 0;
-    case support::InfoOption::kVersion:
-      loupe::PrintVersion();
-      return 0;
-    case support::InfoOption::kNone:
-      break;
-  }
+  if (support::AnswerInfoOption(argc, argv, loupe::PrintHelp, loupe::PrintVersion)) return 0;
   imageio::RemovePartialsOnInterrupt();
   std::string out;
   std::vector<std::string> banks;
