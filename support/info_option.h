@@ -17,4 +17,21 @@ inline InfoOption FindInfoOption(int argc, const char* const* argv) {
   return InfoOption::kNone;
 }
 
+// What a companion program does first: when --help or --version is the
+// whole command line, prints the help or the version line and answers true
+// (the program then ends with status 0 before it reads anything else).
+inline bool AnswerInfoOption(int argc, const char* const* argv, void (*printHelp)(), void (*printVersion)()) {
+  switch (FindInfoOption(argc, argv)) {
+    case InfoOption::kHelp:
+      printHelp();
+      return true;
+    case InfoOption::kVersion:
+      printVersion();
+      return true;
+    case InfoOption::kNone:
+      break;
+  }
+  return false;
+}
+
 }  // namespace support

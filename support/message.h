@@ -54,3 +54,10 @@ constexpr bool IsAscii(const char* text) {
 #define SUPPORT_ASCII_MESSAGE(name, text)                                                    \
   static_assert(::support::IsAscii(text), #name " is not plain ASCII: give it CP932 bytes"); \
   inline constexpr ::support::Message name{text, text};
+
+// One entry of a mixed table, whose rows are X(name, text, bytes) for a text
+// with CP932 bytes of its own and A(name, text) for a plain-ASCII one, whose
+// text is written once (and checked as SUPPORT_ASCII_MESSAGE checks it). A
+// table of such rows is defined with
+//   namespace tool::msg { TOOL_MESSAGES(SUPPORT_MESSAGE, SUPPORT_ASCII_MESSAGE) }
+#define SUPPORT_MESSAGE(name, text, bytes) inline constexpr ::support::Message name{text, bytes};

@@ -1,8 +1,9 @@
 // Where an output file is written, and whether what is there may be
 // replaced. One implementation per platform (output_target_posix.cpp,
-// output_target_windows.cpp).
+// output_target_windows.cpp) over the limits both apply (output_target.cpp).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace imageio {
@@ -18,5 +19,10 @@ bool ResolveOutputTarget(const std::string& path, std::string* target, std::stri
 // True when nothing is at `target` or a regular file is; otherwise false with
 // *reason set. For the last look right before a rename.
 bool IsReplaceable(const std::string& target, std::string* reason);
+
+// Whether a target whose last component is `nameBytes` long and whose whole
+// path is `pathBytes` long fits support::kMaxNameBytes and kMaxPathBytes;
+// otherwise false with *reason set (the name is checked first).
+bool FitsOutputLimits(std::size_t nameBytes, std::size_t pathBytes, std::string* reason);
 
 }  // namespace imageio

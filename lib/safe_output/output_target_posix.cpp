@@ -25,15 +25,7 @@ const char* KindReason(mode_t mode) {
 bool FitsLimits(const std::string& path, std::string* reason) {
   const std::size_t slash = path.rfind('/');
   const std::size_t nameBytes = slash == std::string::npos ? path.size() : path.size() - slash - 1;
-  if (nameBytes > support::kMaxNameBytes) {
-    *reason = support::FormatString(msg::kNameTooLong, support::kMaxNameBytes);
-    return false;
-  }
-  if (path.size() > support::kMaxPathBytes) {
-    *reason = support::FormatString(msg::kPathTooLong, support::kMaxPathBytes);
-    return false;
-  }
-  return true;
+  return FitsOutputLimits(nameBytes, path.size(), reason);
 }
 
 // What a symbolic link at `link` holds, taken from the link's folder when it

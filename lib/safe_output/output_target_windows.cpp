@@ -23,15 +23,7 @@ bool NotFound(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ER
 
 bool FitsLimits(const std::string& path, std::string* reason) {
   const std::ptrdiff_t separator = support::FindLastOf(path.c_str(), support::kPathSeparators, true);
-  if (path.size() - static_cast<std::size_t>(separator + 1) > support::kMaxNameBytes) {
-    *reason = support::FormatString(msg::kNameTooLong, support::kMaxNameBytes);
-    return false;
-  }
-  if (path.size() > support::kMaxPathBytes) {
-    *reason = support::FormatString(msg::kPathTooLong, support::kMaxPathBytes);
-    return false;
-  }
-  return true;
+  return FitsOutputLimits(path.size() - static_cast<std::size_t>(separator + 1), path.size(), reason);
 }
 
 // The path GetFinalPathNameByHandleA gives, without its "\\?\" prefix.

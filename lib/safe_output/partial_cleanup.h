@@ -35,12 +35,10 @@ namespace imageio {
 // started (nohup, a background job) stays ignored.
 void RemovePartialsOnInterrupt();
 
-#if defined(_WIN32)
-// The list of live partial files, for OutputFile: each held through a
-// handle of the list's own until it is dropped, which must come before the
-// file is renamed or removed. Changes are made only while a BlockInterrupts
-// lives, so the handler (on a thread of its own) never sees a half-written
-// entry.
+// The list of live partial files, for OutputFile. Changes are made only
+// while a BlockInterrupts lives, so the handler (on Windows, on a thread of
+// its own) never sees a half-written entry and no file is created or renamed
+// without the list knowing.
 inline constexpr std::size_t kMaxLivePartials = 8;
 
 class BlockInterrupts {
@@ -49,30 +47,22 @@ class BlockInterrupts {
   ~BlockInterrupts();
   BlockInterrupts(const BlockInterrupts&) = delete;
   BlockInterrupts& operator=(const BlockInterrupts&) = delete;
+
+#if !defined(_WIN32)
+ private:
+  sigset_t saved_;  // the mask before
+#endif
 };
 
-// Adds `path`, open as the HANDLE `file` (with delete access), to the list;
-// false when the list is full, the path too long or the handle cannot be had.
+#if defined(_WIN32)
+// Adds `path`, open as the HANDLE `file` (with delete access), to the list,
+// which holds it through a handle of its own until it is dropped: that must
+// come before the file is renamed or removed. False when the list is full,
+// the path too long or the handle cannot be had.
 bool AddLivePartial(const char* path, std::intptr_t file);
 // Takes `path` off the list and closes the list's handle of it.
 void DropLivePartial(const char* path);
 #else
-// The list of live partial files, for OutputFile. Changes are made only
-// while a BlockInterrupts lives, so the handler never sees a half-written
-// entry and no file is created or renamed without the list knowing.
-inline constexpr std::size_t kMaxLivePartials = 8;
-
-class BlockInterrupts {
- public:
-  BlockInterrupts();
-  ~BlockInterrupts();
-  BlockInterrupts(const BlockInterrupts&) = delete;
-  BlockInterrupts& operator=(const BlockInterrupts&) = delete;
-
- private:
-  sigset_t saved_;  // the mask before
-};
-
 // Adds `path` to the list; false when the list is full or the path too long.
 bool AddLivePartial(const char* path);
 // Takes `path` off the list.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "lib/safe_output/live_partial_slots.h"
 #include "lib/safe_output/partial_cleanup.h"
 #include "support/output_names.h"
 
@@ -69,24 +70,15 @@ BlockInterrupts::BlockInterrupts() {
 BlockInterrupts::~BlockInterrupts() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
 
 bool AddLivePartial(const char* path) {
-  const std::size_t length = std::strlen(path);
-  if (length > support::kMaxPathBytes) return false;
-  for (LivePartial& live : gLive) {
-    if (live.used != 0) continue;
-    std::memcpy(live.path, path, length + 1);
-    live.used = 1;
-    return true;
-  }
-  return false;
+  LivePartial* const live = FreeSlotFor(gLive, path);
+  if (live == nullptr) return false;
+  std::memcpy(live->path, path, std::strlen(path) + 1);
+  live->used = 1;
+  return true;
 }
 
 void DropLivePartial(const char* path) {
-  for (LivePartial& live : gLive) {
-    if (live.used != 0 && std::strcmp(live.path, path) == 0) {
-      live.used = 0;
-      return;
-    }
-  }
+  if (LivePartial* const live = SlotOf(gLive, path)) live->used = 0;
 }
 
 }  // namespace imageio

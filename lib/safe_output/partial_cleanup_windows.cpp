@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "lib/safe_output/live_partial_slots.h"
 #include "lib/safe_output/partial_cleanup.h"
 #include "support/output_names.h"
 
@@ -56,32 +57,25 @@ BlockInterrupts::BlockInterrupts() { EnterCriticalSection(Lock()); }
 BlockInterrupts::~BlockInterrupts() { LeaveCriticalSection(Lock()); }
 
 bool AddLivePartial(const char* path, std::intptr_t file) {
-  const std::size_t length = std::strlen(path);
-  if (length > support::kMaxPathBytes) return false;
-  for (LivePartial& live : gLive) {
-    if (live.used) continue;
-    // A handle of the list's own: the writer's goes when its stream closes.
-    HANDLE held = nullptr;
-    if (!DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(file), GetCurrentProcess(), &held, 0, FALSE,
-                         DUPLICATE_SAME_ACCESS)) {
-      return false;
-    }
-    std::memcpy(live.path, path, length + 1);
-    live.held = held;
-    live.used = true;
-    return true;
+  LivePartial* const live = FreeSlotFor(gLive, path);
+  if (live == nullptr) return false;
+  // A handle of the list's own: the writer's goes when its stream closes.
+  HANDLE held = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(file), GetCurrentProcess(), &held, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    return false;
   }
-  return false;
+  std::memcpy(live->path, path, std::strlen(path) + 1);
+  live->held = held;
+  live->used = true;
+  return true;
 }
 
 void DropLivePartial(const char* path) {
-  for (LivePartial& live : gLive) {
-    if (live.used && std::strcmp(live.path, path) == 0) {
-      CloseHandle(live.held);
-      live.used = false;
-      return;
-    }
-  }
+  LivePartial* const live = SlotOf(gLive, path);
+  if (live == nullptr) return;
+  CloseHandle(live->held);
+  live->used = false;
 }
 
 }  // namespace imageio

@@ -1,11 +1,14 @@
 // Whether two names reach one file: the one answer every program gives to
 // "would this output replace one of my inputs, or another of my outputs?".
 // One implementation per platform (same_file_posix.cpp,
-// same_file_windows.cpp); it needs nothing but the system, so glance compiles
-// it in too.
+// same_file_windows.cpp), and the check of a run's outputs over it
+// (same_file.cpp); it needs nothing but the system, so glance compiles it in
+// too.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace imageio {
 
@@ -21,5 +24,16 @@ namespace imageio {
 // on Windows without regard to case. A name whose folder cannot be looked at
 // is compared as written (on Windows as a full path, without regard to case).
 bool SameFile(const std::string& a, const std::string& b);
+
+// The first of a run's outputs that would replace a file the run reads, or
+// another of its outputs; each output is checked against every input and
+// then against the outputs after it, in order.
+struct PathClash {
+  enum class Kind { kNone, kReplacesInput, kWrittenTwice };
+  Kind kind = Kind::kNone;
+  std::size_t output = 0;  // the index of that output
+  std::size_t other = 0;   // the index of the input, or of the later output
+};
+PathClash FindPathClash(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs);
 
 }  // namespace imageio

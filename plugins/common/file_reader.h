@@ -2,8 +2,8 @@
 // readers but kept from writers where the platform allows it, read in
 // exact-size pieces, closed on destruction. One per loader call.
 //
-// The platform part lives in file_reader_<platform>.cpp; this header is the
-// same everywhere.
+// The logic is in file_reader.cpp, the system calls in
+// file_reader_<platform>.cpp; this header is the same everywhere.
 #pragma once
 
 #include <cstdint>

@@ -9,21 +9,16 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <limits>
 
-#include "plugins/common/file_reader.h"
-#include "support/checked_math.h"
+#include "plugins/common/file_reader_platform.h"
 
-namespace plugins {
+namespace plugins::platform {
 
-bool FileReader::Open(const char* path) {
-  openFailure_ = OpenFailure::kUnreadable;
-  if (path == nullptr) return false;
-  Close();
+OpenFailure OpenForReading(const char* path, std::intptr_t* handle, std::uint64_t* size) {
   // O_NONBLOCK keeps a FIFO from stalling the open; such files are refused
   // below like every file that is not a regular one.
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) return OpenFailure::kUnreadable;
   struct stat status {};
   OpenFailure failure = OpenFailure::kNone;
   if (::fstat(fd, &status) != 0) {
@@ -35,42 +30,27 @@ bool FileReader::Open(const char* path) {
   }
   if (failure != OpenFailure::kNone) {
     ::close(fd);
-    openFailure_ = failure;
-    return false;
+    return failure;
   }
-  handle_ = fd;
-  size_ = static_cast<std::uint64_t>(status.st_size);
-  openFailure_ = OpenFailure::kNone;
-  return true;
+  *handle = fd;
+  *size = static_cast<std::uint64_t>(status.st_size);
+  return OpenFailure::kNone;
 }
 
-bool FileReader::Read(std::uint32_t count, void* buffer) {
-  if (!IsOpen() || buffer == nullptr) return false;
-  std::int32_t next = 0;
-  if (!support::CheckedAdd(position_, count, &next)) return false;
-  const int fd = static_cast<int>(handle_);
-  auto* out = static_cast<unsigned char*>(buffer);
-  std::uint32_t done = 0;
-  while (done < count) {
-    const ssize_t got = ::read(fd, out + done, count - done);
+std::uint32_t ReadSome(std::intptr_t handle, unsigned char* buffer, std::uint32_t count) {
+  for (;;) {
+    const ssize_t got = ::read(static_cast<int>(handle), buffer, count);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;  // an error, or the end of the file before `count` bytes
-    done += static_cast<std::uint32_t>(got);
+    return got <= 0 ? 0 : static_cast<std::uint32_t>(got);
   }
-  position_ = next;
-  return Seek(position_);
 }
 
-bool FileReader::Seek(std::int32_t offset) {
-  if (!IsOpen()) return false;
-  return ::lseek(static_cast<int>(handle_), offset, SEEK_SET) != static_cast<off_t>(-1);
+bool SeekFromStart(std::intptr_t handle, std::int32_t offset) {
+  return ::lseek(static_cast<int>(handle), offset, SEEK_SET) != static_cast<off_t>(-1);
 }
 
-void FileReader::Close() {
-  if (!IsOpen()) return;
-  ::close(static_cast<int>(handle_));  // also releases the lock
-  handle_ = kNoFile;
-  size_ = 0;
+void CloseFile(std::intptr_t handle) {
+  ::close(static_cast<int>(handle));  // also releases the lock
 }
 
-}  // namespace plugins
+}  // namespace plugins::platform

@@ -6,10 +6,9 @@
 
 #include <cstdint>
 
-#include "plugins/common/file_reader.h"
-#include "support/checked_math.h"
+#include "plugins/common/file_reader_platform.h"
 
-namespace plugins {
+namespace plugins::platform {
 namespace {
 
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
@@ -27,64 +26,40 @@ OpenFailure OpenFailureOf(const char* path, DWORD error) {
 
 }  // namespace
 
-bool FileReader::Open(const char* path) {
-  openFailure_ = OpenFailure::kUnreadable;
-  if (path == nullptr) return false;
-  Close();
+OpenFailure OpenForReading(const char* path, std::intptr_t* handle, std::uint64_t* size) {
   const HANDLE file =
       CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    openFailure_ = OpenFailureOf(path, GetLastError());
-    return false;
-  }
+  if (file == INVALID_HANDLE_VALUE) return OpenFailureOf(path, GetLastError());
   // Only disk files: a device or a pipe opened by name could stall a read.
-  LARGE_INTEGER size{};
+  LARGE_INTEGER fileSize{};
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
-    openFailure_ = OpenFailure::kNotRegular;
-    return false;
+    return OpenFailure::kNotRegular;
   }
-  if (!GetFileSizeEx(file, &size)) {
+  if (!GetFileSizeEx(file, &fileSize)) {
     CloseHandle(file);
-    return false;
+    return OpenFailure::kUnreadable;
   }
-  handle_ = reinterpret_cast<std::intptr_t>(file);
-  size_ = static_cast<std::uint64_t>(size.QuadPart);
-  openFailure_ = OpenFailure::kNone;
-  return true;
+  *handle = reinterpret_cast<std::intptr_t>(file);
+  *size = static_cast<std::uint64_t>(fileSize.QuadPart);
+  return OpenFailure::kNone;
 }
 
-bool FileReader::Read(std::uint32_t count, void* buffer) {
-  if (!IsOpen() || buffer == nullptr) return false;
-  std::int32_t next = 0;
-  if (!support::CheckedAdd(position_, count, &next)) return false;
-  auto* out = static_cast<unsigned char*>(buffer);
-  std::uint32_t done = 0;
-  while (done < count) {
-    DWORD got = 0;
-    if (!ReadFile(AsHandle(handle_), out + done, count - done, &got, nullptr)) return false;
-    if (got == 0) return false;  // the end of the file before `count` bytes
-    done += got;
-  }
-  position_ = next;
-  return Seek(position_);
+std::uint32_t ReadSome(std::intptr_t handle, unsigned char* buffer, std::uint32_t count) {
+  DWORD got = 0;
+  if (!ReadFile(AsHandle(handle), buffer, count, &got, nullptr)) return 0;
+  return got;
 }
 
-bool FileReader::Seek(std::int32_t offset) {
-  if (!IsOpen()) return false;
+bool SeekFromStart(std::intptr_t handle, std::int32_t offset) {
   // Without a high part the distance is a signed 32-bit offset; a result of
   // INVALID_SET_FILE_POINTER is also a valid position, so the error code
   // decides.
   SetLastError(NO_ERROR);
-  const DWORD moved = SetFilePointer(AsHandle(handle_), offset, nullptr, FILE_BEGIN);
+  const DWORD moved = SetFilePointer(AsHandle(handle), offset, nullptr, FILE_BEGIN);
   return !(moved == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR);
 }
 
-void FileReader::Close() {
-  if (!IsOpen()) return;
-  CloseHandle(AsHandle(handle_));
-  handle_ = kNoFile;
-  size_ = 0;
-}
+void CloseFile(std::intptr_t handle) { CloseHandle(AsHandle(handle)); }
 
-}  // namespace plugins
+}  // namespace plugins::platform

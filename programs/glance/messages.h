@@ -1,13 +1,14 @@
 // Every text glance prints, as CP932 bytes beside its readable form. The
 // bytes are what is printed, except on a UTF-8 terminal, which gets the
 // readable text (support/console.h); the message test checks the text against
-// the bytes. Make the bytes of a new text with tools/cp932_literal.py.
+// the bytes. Make the bytes of a new text with tools/cp932_literal.py; a
+// plain-ASCII text is its own bytes, and its row A(name, text) says it once.
 #pragma once
 
 #include "support/message.h"
 
 // clang-format off
-#define GLANCE_MESSAGES(X) \
+#define GLANCE_MESSAGES(X, A) \
   X(kUsage, \
     "\n**** glance    Ver.%s ****\n\n書式: glance [options] InputFile\n\n" \
     "          -f fmt        テクセルのフォーマット (RGBA, YUV, CI, IA, I)\n" \
@@ -27,33 +28,29 @@
     "          -w width      \x8F" "o\x97\xCD\x89\xE6\x91\x9C\x82\xF0\x95\xAA\x8A\x84\x82\xB7\x82\xE9\x8E\x9E\x82\xCC\x82" "P\x96\x87\x82\xA0\x82\xBD\x82\xE8\x82\xCC\x95\x9D\n" \
     "          -h height     \x8F" "o\x97\xCD\x89\xE6\x91\x9C\x82\xF0\x95\xAA\x8A\x84\x82\xB7\x82\xE9\x8E\x9E\x82\xCC\x82" "P\x96\x87\x82\xA0\x82\xBD\x82\xE8\x82\xCC\x8D\x82\x82\xB3\n" \
     "          -h,-H,-?      \x8F\x91\x8E\xAE\x82\xCC\x95\x5C\x8E\xA6\n") \
-  X(kInvalidFormat, "invalid format\n", "invalid format\n") \
-  X(kNoFiles, "No Files\n", "No Files\n") \
-  X(kNoCurrentPath, "cannot get current path\n", "cannot get current path\n") \
-  X(kNoTemporaryFile, "cannot make Temporary File\n", "cannot make Temporary File\n") \
-  X(kMemoryOverflow, "memory over flow\n", "memory over flow\n") \
+  A(kInvalidFormat, "invalid format\n") \
+  A(kNoFiles, "No Files\n") \
+  A(kNoCurrentPath, "cannot get current path\n") \
+  A(kNoTemporaryFile, "cannot make Temporary File\n") \
+  A(kMemoryOverflow, "memory over flow\n") \
   X(kRunConverter, "morphを実行します\n", \
     "morph\x82\xF0\x8E\xC0\x8D" "s\x82\xB5\x82\xDC\x82\xB7\n") \
-  X(kCommandLine, "%s\n", "%s\n") \
-  X(kConverterCannotRun, "\"morph.exe\" cannot run.\n", "\"morph.exe\" cannot run.\n") \
-  X(kErrorCode, "ErrorCode is %d.\n", "ErrorCode is %d.\n") \
-  X(kConverterFailed, "\"morph\" failed.\n", "\"morph\" failed.\n") \
+  A(kCommandLine, "%s\n") \
+  A(kConverterCannotRun, "\"morph.exe\" cannot run.\n") \
+  A(kErrorCode, "ErrorCode is %d.\n") \
+  A(kConverterFailed, "\"morph\" failed.\n") \
   X(kRunViewer, "loupeを実行します\n", \
     "loupe\x82\xF0\x8E\xC0\x8D" "s\x82\xB5\x82\xDC\x82\xB7\n") \
-  X(kViewerCannotRun, "\"loupe.exe\" cannot run.\n", "\"loupe.exe\" cannot run.\n") \
-  X(kViewerFailed, "\"loupe\" failed.\n", "\"loupe\" failed.\n") \
-  X(kChildSignal, "It was ended by signal %d.\n", "It was ended by signal %d.\n") \
-  X(kChildSystemStatus, "It ended with system status 0x%08lX.\n", "It ended with system status 0x%08lX.\n") \
-  X(kOutputIsInput, "the output \"%s\" would replace the input \"%s\".\n", \
-    "the output \x22" "%s\x22" " would replace the input \x22" "%s\x22" ".\n") \
-  X(kPreviewIsInput, "the preview \"%s\" would replace the input \"%s\".\n", \
-    "the preview \x22" "%s\x22" " would replace the input \x22" "%s\x22" ".\n")
+  A(kViewerCannotRun, "\"loupe.exe\" cannot run.\n") \
+  A(kViewerFailed, "\"loupe\" failed.\n") \
+  A(kChildSignal, "It was ended by signal %d.\n") \
+  A(kChildSystemStatus, "It ended with system status 0x%08lX.\n") \
+  A(kOutputIsInput, "the output \"%s\" would replace the input \"%s\".\n") \
+  A(kPreviewIsInput, "the preview \"%s\" would replace the input \"%s\".\n")
 // clang-format on
 
 namespace glance::msg {
-#define GLANCE_DEFINE_MESSAGE(name, text, bytes) inline constexpr support::Message name{text, bytes};
-GLANCE_MESSAGES(GLANCE_DEFINE_MESSAGE)
-#undef GLANCE_DEFINE_MESSAGE
+GLANCE_MESSAGES(SUPPORT_MESSAGE, SUPPORT_ASCII_MESSAGE)
 
 // The version the usage text names.
 inline constexpr char kVersion[] = "1.020";

@@ -23,20 +23,12 @@
 #include "programs/glance/interrupt_posix.h"
 #include "programs/glance/paths.h"
 #include "programs/glance/platform.h"
+#include "programs/glance/platform_common.h"
 
 extern char** environ;
 
 namespace glance {
 namespace {
-
-// The numbers a temporary name can carry: 1 to FFFF, as four hexadecimal
-// digits at most.
-constexpr unsigned kHighestTemporaryNumber = 0xFFFF;
-// What begins every claim file, its NUL included: a file of a claim's name
-// without it is someone else's and stays.
-constexpr char kClaimMark[] = "glance claim";
-// A claim records a few names; a longer file is no claim.
-constexpr std::uint64_t kLongestClaimRecord = 64 * 1024;
 
 // `name` in `directory`.
 std::string TemporaryPath(const std::string& directory, const std::string& name) {
@@ -64,10 +56,9 @@ bool IsTemporaryName(const char* name, const char* prefix) {
 }
 
 // Where the search for a number no file uses begins; it varies from run to run.
-unsigned FirstTemporaryNumber() {
+unsigned VaryingNumber() {
   const auto ticks = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-  const auto mixed = static_cast<unsigned>(ticks ^ (ticks >> 16) ^ static_cast<unsigned long long>(getpid()));
-  return mixed % kHighestTemporaryNumber + 1;
+  return static_cast<unsigned>(ticks ^ (ticks >> 16) ^ static_cast<unsigned long long>(getpid()));
 }
 
 // True when `fd` is the file that `path` names now.
@@ -78,12 +69,12 @@ bool IsFileAt(int fd, const std::string& path) {
          opened.st_ino == named.st_ino;
 }
 
-// The names a claim file records (ClaimRecord), when `fd` holds one: a
-// claim's mark, then names of files in its own folder, each ended by a NUL.
+// The names a claim file records, when `fd` holds one
+// (platform_common::ParseClaimRecord).
 bool ReadClaimRecord(int fd, const std::string& claim, std::vector<std::string>* owned) {
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
-      static_cast<std::uint64_t>(info.st_size) > kLongestClaimRecord) {
+      static_cast<std::uint64_t>(info.st_size) > platform_common::kLongestClaimRecord) {
     return false;
   }
   std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
@@ -93,22 +84,7 @@ bool ReadClaimRecord(int fd, const std::string& claim, std::vector<std::string>*
     if (got <= 0) return false;
     done += static_cast<std::size_t>(got);
   }
-  const std::string mark(kClaimMark, sizeof kClaimMark);
-  if (bytes.compare(0, mark.size(), mark) != 0) return false;
-  const std::string folder = DirectoryOf(claim, "/");
-  for (std::size_t start = mark.size(); start < bytes.size();) {
-    const std::size_t end = bytes.find('\0', start);
-    if (end == std::string::npos) return false;
-    std::string name = bytes.substr(start, end - start);
-    // Only files beside the claim: a record is never a way to remove others.
-    if (folder.empty() || name.compare(0, folder.size(), folder) != 0 ||
-        name.find('/', folder.size()) != std::string::npos || name.size() == folder.size()) {
-      return false;
-    }
-    owned->push_back(std::move(name));
-    start = end + 1;
-  }
-  return true;
+  return platform_common::ParseClaimRecord(bytes, claim, "/", "/", owned);
 }
 
 // Removes the claim file at `path` and the files it records when it is one
@@ -160,24 +136,14 @@ class PosixPlatform final : public Platform {
   }
 
   bool TemporaryName(const std::string& directory, const char* prefix, unsigned number, std::string* name) override {
-    // Number 0 starts from a varying number; the others from their own. The
-    // claim is O_EXCL, so a number whose file exists is skipped and two runs
-    // never hold the same name.
-    const unsigned first = number == 0 ? FirstTemporaryNumber() : (number - 1) % kHighestTemporaryNumber + 1;
-    for (unsigned i = 0; i < kHighestTemporaryNumber; ++i) {
-      const unsigned candidate = (first - 1 + i) % kHighestTemporaryNumber + 1;
+    // The claim is O_EXCL, so a number whose file exists is skipped and two
+    // runs never hold the same name.
+    return platform_common::ClaimTemporaryNumber(number, VaryingNumber(), [&](unsigned candidate) {
       std::string path = TemporaryPath(directory, prefix, candidate);
-      switch (ClaimTemporary(path)) {
-        case Claim::kMade:
-          *name = std::move(path);
-          return true;
-        case Claim::kTaken:
-          continue;
-        case Claim::kFailed:
-          return false;  // the directory takes no files at all
-      }
-    }
-    return false;
+      const Claim claim = ClaimTemporary(path);
+      if (claim == Claim::kMade) *name = std::move(path);
+      return claim;
+    });
   }
 
   void RemoveStaleClaims(const std::string& directory, const char* prefix) override {
@@ -279,8 +245,11 @@ class PosixPlatform final : public Platform {
       // Started and recorded as one step to the signal handler; the child
       // starts with the signal mask from before.
       const interrupt::SignalsHeld held;
-      NoteAbsentLeftovers(command);
-      for (const std::string& leftover : absentLeftovers_) interrupt::AddGuarded(leftover);
+      leftovers_.Note(command, [](const std::string& leftover) {
+        struct stat info {};
+        return lstat(leftover.c_str(), &info) != 0 && errno == ENOENT;
+      });
+      for (const std::string& leftover : leftovers_.names()) interrupt::AddGuarded(leftover);
       posix_spawnattr_setsigmask(&attributes.value, &held.previous());
       posix_spawnattr_setflags(&attributes.value, POSIX_SPAWN_SETSIGMASK);
       error = searchPath ? posix_spawnp(&child, path.c_str(), nullptr, &attributes.value, argv.data(), environ)
@@ -288,7 +257,7 @@ class PosixPlatform final : public Platform {
       if (error == 0) interrupt::SetChild(child);
     }
     if (error != 0) {
-      for (const std::string& leftover : absentLeftovers_) interrupt::Drop(leftover);
+      for (const std::string& leftover : leftovers_.names()) interrupt::Drop(leftover);
       outcome.errorCode = error;
       return outcome;
     }
@@ -314,14 +283,14 @@ class PosixPlatform final : public Platform {
       outcome.signal = WTERMSIG(status);
     } else {
       // It ended by itself and removed its own partial files.
-      for (const std::string& leftover : absentLeftovers_) interrupt::Drop(leftover);
+      for (const std::string& leftover : leftovers_.names()) interrupt::Drop(leftover);
     }
     return outcome;
   }
 
   void RemoveLeftovers(const ChildCommand& command) override {
-    if (&command != lastCommand_) return;
-    for (const std::string& leftover : absentLeftovers_) {
+    if (!leftovers_.Noted(command)) return;
+    for (const std::string& leftover : leftovers_.names()) {
       const interrupt::SignalsHeld held;
       imageio::RemoveUnheldPartial(leftover.c_str());
       interrupt::Drop(leftover);
@@ -353,7 +322,8 @@ class PosixPlatform final : public Platform {
     // over only a file with the mark, which is written once the lock is had.
     while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
-    if (write(fd, kClaimMark, sizeof kClaimMark) != static_cast<ssize_t>(sizeof kClaimMark)) {
+    if (write(fd, platform_common::kClaimMark, sizeof platform_common::kClaimMark) !=
+        static_cast<ssize_t>(sizeof platform_common::kClaimMark)) {
       unlink(path.c_str());
       close(fd);
       return Claim::kFailed;
@@ -369,20 +339,8 @@ class PosixPlatform final : public Platform {
     return Claim::kMade;
   }
 
-  // Notes which of the child's leftovers are not there before it starts:
-  // only those can be its own.
-  void NoteAbsentLeftovers(const ChildCommand& command) {
-    lastCommand_ = &command;
-    absentLeftovers_.clear();
-    for (const std::string& leftover : command.leftovers) {
-      struct stat info {};
-      if (lstat(leftover.c_str(), &info) != 0 && errno == ENOENT) absentLeftovers_.push_back(leftover);
-    }
-  }
-
   std::vector<HeldClaim> claims_;
-  const ChildCommand* lastCommand_ = nullptr;
-  std::vector<std::string> absentLeftovers_;
+  platform_common::AbsentLeftovers leftovers_;
 };
 
 }  // namespace

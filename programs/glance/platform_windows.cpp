@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "programs/glance/interrupt_windows.h"
 #include "programs/glance/paths.h"
 #include "programs/glance/platform.h"
+#include "programs/glance/platform_common.h"
 
 namespace glance {
 namespace {
@@ -25,22 +27,13 @@ constexpr DWORD kLongestPathBytes = 32768;
 // leaves room for "\\", the three-letter prefix, four hexadecimal digits,
 // ".tmp" and the NUL; with a longer one it forms a name cut short.
 constexpr std::size_t kTemporaryNameBytes = 14;
-// The numbers the system puts into a temporary name: 1 to FFFF.
-constexpr unsigned kHighestTemporaryNumber = 0xFFFF;
 // Exit statuses from 0xC0000000 up are the system's own (an exception, a
 // DLL that cannot be loaded), not a program's.
 constexpr DWORD kSystemStatusBits = 0xC0000000;
 
-// What begins every claim file, its NUL included: a file of a claim's name
-// without it is someone else's and stays.
-constexpr char kClaimMark[] = "glance claim";
-// A claim records a few names; a longer file is no claim.
-constexpr LONGLONG kLongestClaimRecord = 64 * 1024;
-
 // Where the search for a free number begins; it varies from run to run.
-unsigned FirstTemporaryNumber() {
-  const auto mixed = static_cast<unsigned>(GetTickCount64() ^ (GetTickCount64() >> 16) ^ GetCurrentProcessId());
-  return mixed % kHighestTemporaryNumber + 1;
+unsigned VaryingNumber() {
+  return static_cast<unsigned>(GetTickCount64() ^ (GetTickCount64() >> 16) ^ GetCurrentProcessId());
 }
 
 // True for a name GetTempFileNameA forms with `prefix` (three bytes at
@@ -55,33 +48,22 @@ bool IsTemporaryName(const char* name, const char* prefix) {
   return count >= 1 && count <= 4 && digits[0] != '0' && lstrcmpiA(digits + count, ".tmp") == 0;
 }
 
-// The names a claim file records, when `file` holds one: a claim's mark,
-// then names of files in its own folder, each ended by a NUL.
+// The names a claim file records, when `file` holds one
+// (platform_common::ParseClaimRecord). A name holds no separator or drive
+// colon after the folder.
 bool ReadClaimRecord(HANDLE file, const std::string& claim, std::vector<std::string>* owned) {
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file, &size) || size.QuadPart < 0 || size.QuadPart > kLongestClaimRecord) return false;
+  if (!GetFileSizeEx(file, &size) || size.QuadPart < 0 ||
+      static_cast<std::uint64_t>(size.QuadPart) > platform_common::kLongestClaimRecord) {
+    return false;
+  }
   std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
   DWORD got = 0;
   if (!bytes.empty() &&
       (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) || got != bytes.size())) {
     return false;
   }
-  const std::string mark(kClaimMark, sizeof kClaimMark);
-  if (bytes.compare(0, mark.size(), mark) != 0) return false;
-  const std::string folder = DirectoryOf(claim, "\\");
-  for (std::size_t start = mark.size(); start < bytes.size();) {
-    const std::size_t end = bytes.find('\0', start);
-    if (end == std::string::npos) return false;
-    std::string name = bytes.substr(start, end - start);
-    // Only files beside the claim: a record is never a way to remove others.
-    if (folder.empty() || name.size() <= folder.size() || name.compare(0, folder.size(), folder) != 0 ||
-        name.find_first_of("\\/:", folder.size()) != std::string::npos) {
-      return false;
-    }
-    owned->push_back(std::move(name));
-    start = end + 1;
-  }
-  return true;
+  return platform_common::ParseClaimRecord(bytes, claim, "\\", "\\/:", owned);
 }
 
 // Removes the claim file at `path` and the files it records when it is one
@@ -123,23 +105,13 @@ class WindowsPlatform final : public Platform {
   bool TemporaryName(const std::string& directory, const char* prefix, unsigned number, std::string* name) override {
     if (directory.size() + kTemporaryNameBytes > MAX_PATH) return false;
     char buffer[MAX_PATH];
-    // Number 0 starts from a varying number; the others from their own. With
-    // a number GetTempFileNameA only forms the name, in the system's form.
-    const unsigned first = number == 0 ? FirstTemporaryNumber() : (number - 1) % kHighestTemporaryNumber + 1;
-    for (unsigned i = 0; i < kHighestTemporaryNumber; ++i) {
-      const unsigned candidate = (first - 1 + i) % kHighestTemporaryNumber + 1;
-      if (GetTempFileNameA(directory.c_str(), prefix, candidate, buffer) == 0) return false;
-      switch (ClaimTemporary(buffer)) {
-        case Claim::kMade:
-          *name = buffer;
-          return true;
-        case Claim::kTaken:
-          continue;
-        case Claim::kFailed:
-          return false;
-      }
-    }
-    return false;
+    // With a number GetTempFileNameA only forms the name, in the system's form.
+    return platform_common::ClaimTemporaryNumber(number, VaryingNumber(), [&](unsigned candidate) {
+      if (GetTempFileNameA(directory.c_str(), prefix, candidate, buffer) == 0) return Claim::kFailed;
+      const Claim claim = ClaimTemporary(buffer);
+      if (claim == Claim::kMade) *name = buffer;
+      return claim;
+    });
   }
 
   void RemoveStaleClaims(const std::string& directory, const char* prefix) override {
@@ -223,12 +195,9 @@ class WindowsPlatform final : public Platform {
     std::vector<char> line(command.commandLine.begin(), command.commandLine.end());
     line.push_back('\0');
 
-    // Only names that are not there yet can become the child's own.
-    lastCommand_ = &command;
-    absentLeftovers_.clear();
-    for (const std::string& leftover : command.leftovers) {
-      if (GetFileAttributesA(leftover.c_str()) == INVALID_FILE_ATTRIBUTES) absentLeftovers_.push_back(leftover);
-    }
+    leftovers_.Note(command, [](const std::string& leftover) {
+      return GetFileAttributesA(leftover.c_str()) == INVALID_FILE_ATTRIBUTES;
+    });
 
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -242,7 +211,7 @@ class WindowsPlatform final : public Platform {
         return outcome;
       }
       interrupt::SetChild(process.hProcess);
-      for (const std::string& leftover : absentLeftovers_) interrupt::Add(leftover);
+      for (const std::string& leftover : leftovers_.names()) interrupt::Add(leftover);
     }
     outcome.started = true;
     CloseHandle(process.hThread);
@@ -258,7 +227,7 @@ class WindowsPlatform final : public Platform {
       CloseHandle(process.hProcess);
       // A child that ended by itself removed its own partial files.
       if (!(known && (status & kSystemStatusBits) == kSystemStatusBits)) {
-        for (const std::string& leftover : absentLeftovers_) interrupt::Drop(leftover);
+        for (const std::string& leftover : leftovers_.names()) interrupt::Drop(leftover);
       }
     }
     outcome.succeeded = known && status == 0;
@@ -267,10 +236,10 @@ class WindowsPlatform final : public Platform {
   }
 
   void RemoveLeftovers(const ChildCommand& command) override {
-    if (&command != lastCommand_) return;
+    if (!leftovers_.Noted(command)) return;
     // A writer holds its partial file open without sharing: DeleteFileA
     // fails on one that a live process writes.
-    for (const std::string& leftover : absentLeftovers_) {
+    for (const std::string& leftover : leftovers_.names()) {
       const interrupt::ListHeld listHeld;
       DeleteFileA(leftover.c_str());
       interrupt::Drop(leftover);
@@ -311,7 +280,8 @@ class WindowsPlatform final : public Platform {
     if (claim == Claim::kTaken && RemoveStaleClaim(path)) claim = CreateNew(path, &file);
     if (claim != Claim::kMade) return claim;
     DWORD written = 0;
-    if (!WriteFile(file, kClaimMark, sizeof kClaimMark, &written, nullptr) || written != sizeof kClaimMark) {
+    if (!WriteFile(file, platform_common::kClaimMark, sizeof platform_common::kClaimMark, &written, nullptr) ||
+        written != sizeof platform_common::kClaimMark) {
       CloseHandle(file);
       DeleteFileA(path.c_str());
       return Claim::kFailed;
@@ -328,8 +298,7 @@ class WindowsPlatform final : public Platform {
   }
 
   std::vector<HeldClaim> claims_;
-  const ChildCommand* lastCommand_ = nullptr;
-  std::vector<std::string> absentLeftovers_;
+  platform_common::AbsentLeftovers leftovers_;
 };
 
 }  // namespace

@@ -178,17 +178,19 @@ bool DrawPreview(const std::vector<Input>& inputs, bool anyOrdinary, std::FILE* 
 // with the reason printed, when one would.
 bool OutputsSpareTheInputs(const std::string& out, const std::string& previewPath,
                            const std::vector<std::string>& paths) {
-  for (const std::string& written : {out, previewPath}) {
-    for (const std::string& path : paths) {
-      if (imageio::SameFile(written, path)) {
-        support::PrintMessage(loupe::msg::kOutputIsInput, written.c_str(), path.c_str());
-        return false;
-      }
-    }
+  const std::vector<std::string> written = {out, previewPath};
+  const imageio::PathClash clash = imageio::FindPathClash(written, paths);
+  switch (clash.kind) {
+    case imageio::PathClash::Kind::kReplacesInput:
+      support::PrintMessage(loupe::msg::kOutputIsInput, written[clash.output].c_str(), paths[clash.other].c_str());
+      return false;
+    case imageio::PathClash::Kind::kWrittenTwice:
+      support::PrintMessage(loupe::msg::kPreviewIsOutput, previewPath.c_str(), out.c_str());
+      return false;
+    case imageio::PathClash::Kind::kNone:
+      break;
   }
-  if (!imageio::SameFile(out, previewPath)) return true;
-  support::PrintMessage(loupe::msg::kPreviewIsOutput, previewPath.c_str(), out.c_str());
-  return false;
+  return true;
 }
 
 int Run(const std::string& out, const std::vector<std::string>& paths) {
@@ -283,16 +285,7 @@ int Run(const std::string& out, const std::vector<std::string>& paths) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  switch (support::FindInfoOption(argc, argv)) {
-    case support::InfoOption::kHelp:
-      loupe::PrintHelp();
-      return 0;
-    case support::InfoOption::kVersion:
-      loupe::PrintVersion();
-      return 0;
-    case support::InfoOption::kNone:
-      break;
-  }
+  if (support::AnswerInfoOption(argc, argv, loupe::PrintHelp, loupe::PrintVersion)) return 0;
   imageio::RemovePartialsOnInterrupt();
   std::string out;
   std::vector<std::string> banks;

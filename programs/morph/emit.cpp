@@ -88,19 +88,16 @@ bool WriteBankFile(std::FILE* out, const void* content, std::string* reason) {
 // reach (lib/safe_output/same_file.h), so "./in.png", "dir/../in.png" and links are
 // caught as well as the very name.
 bool DistinctPaths(const std::vector<std::string>& paths, const std::vector<std::string>& inputs) {
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    for (const std::string& input : inputs) {
-      if (imageio::SameFile(paths[i], input)) {
-        support::PrintMessage(msg::kOutputIsInput, paths[i].c_str());
-        return false;
-      }
-    }
-    for (std::size_t j = i + 1; j < paths.size(); ++j) {
-      if (imageio::SameFile(paths[i], paths[j])) {
-        support::PrintMessage(msg::kWrittenTwice, paths[i].c_str());
-        return false;
-      }
-    }
+  const imageio::PathClash clash = imageio::FindPathClash(paths, inputs);
+  switch (clash.kind) {
+    case imageio::PathClash::Kind::kReplacesInput:
+      support::PrintMessage(msg::kOutputIsInput, paths[clash.output].c_str());
+      return false;
+    case imageio::PathClash::Kind::kWrittenTwice:
+      support::PrintMessage(msg::kWrittenTwice, paths[clash.output].c_str());
+      return false;
+    case imageio::PathClash::Kind::kNone:
+      break;
   }
   return true;
 }

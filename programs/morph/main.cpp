@@ -130,16 +130,7 @@ int Run(const morph::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  switch (support::FindInfoOption(argc, argv)) {
-    case support::InfoOption::kHelp:
-      morph::PrintHelp();
-      return 0;
-    case support::InfoOption::kVersion:
-      morph::PrintVersion();
-      return 0;
-    case support::InfoOption::kNone:
-      break;
-  }
+  if (support::AnswerInfoOption(argc, argv, morph::PrintHelp, morph::PrintVersion)) return 0;
   imageio::RemovePartialsOnInterrupt();
   morph::Options options;
   if (!morph::ParseOptions(argc, argv, &options)) return 1;

@@ -214,6 +214,21 @@ TEST_F(OutputFileTest, NamesUpToTheLimit) {
   EXPECT_TRUE(Names().empty());
 }
 
+// The interrupt handler's list has kMaxLivePartials entries: one more open
+// file is refused with nothing left of it, and an entry given back is used
+// again.
+TEST_F(OutputFileTest, AsManyOpenFilesAsTheInterruptListHolds) {
+  std::vector<OutputFile> files(kMaxLivePartials + 1);
+  std::string reason;
+  for (std::size_t i = 0; i < kMaxLivePartials; ++i)
+    ASSERT_TRUE(files[i].Open(Path("f" + std::to_string(i)), &reason)) << reason;
+  EXPECT_FALSE(files.back().Open(Path("one-more"), &reason));
+  EXPECT_EQ(reason, "more than 8 files are being written at once");
+  EXPECT_FALSE(fs::exists(support::PartialPathFor(Path("one-more"))));
+  ASSERT_TRUE(files[3].Commit(&reason)) << reason;
+  EXPECT_TRUE(files.back().Open(Path("one-more"), &reason)) << reason;
+}
+
 TEST_F(OutputFileTest, FinishedFilesReplaceNothingUntilPutInPlace) {
   // A bank and its preview: both finished before either is put in place, so
   // a failure on the second leaves both old files.

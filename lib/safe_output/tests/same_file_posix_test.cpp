@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "lib/safe_output/same_file.h"
 
@@ -79,6 +82,32 @@ TEST_F(SameFilePosix, NamesStillToBeMadeByFolderAndName) {
   for (const auto& c : cases) {
     EXPECT_EQ(SameFile(c.a, c.b), c.same) << c.a << " / " << c.b;
     EXPECT_EQ(SameFile(c.b, c.a), c.same) << c.b << " / " << c.a;
+  }
+}
+
+// The first clash in the order both programs report it: each output against
+// every input, then against the outputs after it.
+TEST_F(SameFilePosix, FirstClashOfARunsOutputs) {
+  using Kind = PathClash::Kind;
+  const struct {
+    std::vector<std::string> outputs;
+    std::vector<std::string> inputs;
+    Kind kind;
+    std::size_t output;
+    std::size_t other;
+  } cases[] = {
+      {{"new", "other"}, {"x", "y"}, Kind::kNone, 0, 0},
+      {{"new", "link"}, {"y", "x"}, Kind::kReplacesInput, 1, 1},
+      {{"new", "./new", "hard"}, {"x"}, Kind::kWrittenTwice, 0, 1},
+      {{"new", "hard", "./new"}, {"x"}, Kind::kWrittenTwice, 0, 2},  // the first output's clash comes first
+      {{"other", "hard", "new", "new"}, {"x"}, Kind::kReplacesInput, 1, 0},
+      {{}, {"x"}, Kind::kNone, 0, 0},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const PathClash clash = FindPathClash(cases[i].outputs, cases[i].inputs);
+    EXPECT_EQ(clash.kind, cases[i].kind) << "case " << i;
+    EXPECT_EQ(clash.output, cases[i].output) << "case " << i;
+    EXPECT_EQ(clash.other, cases[i].other) << "case " << i;
   }
 }
 

@@ -10,7 +10,9 @@ TEST(PluginMessages, EveryMessageDecodesToItsText) {
   int count = 0;
 #define CHECK_MESSAGE(name, text, bytes) \
   testsupport::ExpectMessageEntry(#name, plugins::msg::name, bytes, text, &count);
-  PLUGIN_MESSAGES(CHECK_MESSAGE)
+#define CHECK_ASCII_MESSAGE(name, text) CHECK_MESSAGE(name, text, text)
+  PLUGIN_MESSAGES(CHECK_MESSAGE, CHECK_ASCII_MESSAGE)
+#undef CHECK_ASCII_MESSAGE
 #undef CHECK_MESSAGE
   EXPECT_EQ(count, 13);
 }

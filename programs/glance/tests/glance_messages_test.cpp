@@ -9,7 +9,9 @@ namespace {
 TEST(GlanceMessages, EveryMessageDecodesToItsText) {
   int count = 0;
 #define CHECK_MESSAGE(name, text, bytes) testsupport::ExpectMessageEntry(#name, glance::msg::name, bytes, text, &count);
-  GLANCE_MESSAGES(CHECK_MESSAGE)
+#define CHECK_ASCII_MESSAGE(name, text) CHECK_MESSAGE(name, text, text)
+  GLANCE_MESSAGES(CHECK_MESSAGE, CHECK_ASCII_MESSAGE)
+#undef CHECK_ASCII_MESSAGE
 #undef CHECK_MESSAGE
   EXPECT_EQ(count, 18);
 }
