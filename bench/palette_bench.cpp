@@ -109,11 +109,11 @@ void MapPhoto(benchmark::State& state, bool perTexel) {
   DELIVER* photo = MakePhoto(RGBA8888, size);
   DELIVER* colour = ChangeType(photo, RGBA5551);
   std::uint16_t palette[256];
-  texelkit::BuildColorPalette(colour, palette, 256);
+  texelkit::BuildColourPalette(colour, palette, 256);
   std::uint8_t* out = static_cast<std::uint8_t*>(std::malloc(std::size_t{size} * size));
   if (perTexel) texelkit::SetAllocationHookForTesting([](std::size_t bytes) { return bytes != 65536 * 4; });
   for (auto _ : state) {
-    texelkit::PackColorIndices(out, colour->texels, size, size, palette, 256);
+    texelkit::PackColourIndices(out, colour->texels, size, size, palette, 256);
     benchmark::ClobberMemory();
   }
   texelkit::SetAllocationHookForTesting(nullptr);

@@ -96,6 +96,13 @@ inline void StoreNibble(std::uint8_t* row, std::uint64_t x, std::uint32_t value)
   byte = x % 2 == 0 ? NibblePair(value, byte) : NibblePair(byte >> 4, value);
 }
 
+// Packs one row of 4-bit values two to a byte, the even column high; an odd
+// width's last low nibble is 0.
+inline void PackNibbleRow(const std::uint32_t* values, std::uint8_t* row, std::uint32_t width) {
+  for (std::uint32_t x = 0; x + 1 < width; x += 2) row[x / 2] = NibblePair(values[x], values[x + 1]);
+  if (width % 2 != 0) row[width / 2] = NibblePair(values[width - 1], 0);
+}
+
 // Texels of a texture, counted as one run over all rows.
 inline std::size_t TexelCount(const DELIVER& deliver) {
   return std::size_t{deliver.header->width} * deliver.header->height;

@@ -77,7 +77,7 @@ bool PlaceIndexedLevel(const DELIVER& target, TexelType type, unsigned level, co
   const std::uint16_t* palette = target.palette + (four ? 16u * (h.paletteBank & 0x0Fu) : 0u);
   const unsigned count = four ? 16 : 256;
   if (colour) {
-    PackColorIndices(indices.data(), entries->texels, width, height, palette, count);
+    PackColourIndices(indices.data(), entries->texels, width, height, palette, count);
   } else {
     PackIntensityIndices(indices.data(), entries->texels, width, height, palette, count);
   }

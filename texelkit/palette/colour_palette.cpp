@@ -23,7 +23,7 @@ constexpr std::uint16_t Pack(int r, int g, int b, int a) {
 
 // Calls visit(r, g, b, a, count) for every count-table cell inside the box.
 template <typename Visit>
-void ForEachCell(const CountTable& counts, const ColorBox& box, Visit visit) {
+void ForEachCell(const CountTable& counts, const ColourBox& box, Visit visit) {
   for (int r = box.rMin; r <= box.rMax; ++r) {
     for (int g = box.gMin; g <= box.gMax; ++g) {
       for (int b = box.bMin; b <= box.bMax; ++b) {
@@ -42,11 +42,11 @@ void SplitChannel(const std::uint64_t* histogram, std::int8_t min, std::int8_t m
   *upperMin = static_cast<std::int8_t>(split);
 }
 
-struct ColorSpace {
-  using Box = ColorBox;
-  static constexpr ColorBox kRoot{0, kChannelMax, 0, kChannelMax, 0, kChannelMax, 0, 1};
+struct ColourSpace {
+  using Box = ColourBox;
+  static constexpr ColourBox kRoot{0, kChannelMax, 0, kChannelMax, 0, kChannelMax, 0, 1};
 
-  static bool Divide(const CountTable& counts, ColorBox* box, ColorBox* lower, ColorBox* upper) {
+  static bool Divide(const CountTable& counts, ColourBox* box, ColourBox* lower, ColourBox* upper) {
     std::uint64_t red[32] = {}, green[32] = {}, blue[32] = {}, alpha[2] = {};
     ForEachCell(counts, *box, [&](int r, int g, int b, int a, std::uint32_t n) {
       red[r] += n;
@@ -80,9 +80,9 @@ struct ColorSpace {
     return true;
   }
 
-  static std::uint16_t Value(const ColorBox& box) { return Pack(box.rMin, box.gMin, box.bMin, box.aMin); }
+  static std::uint16_t Value(const ColourBox& box) { return Pack(box.rMin, box.gMin, box.bMin, box.aMin); }
 
-  static std::uint16_t Average(const CountTable& counts, const ColorBox& box) {
+  static std::uint16_t Average(const CountTable& counts, const ColourBox& box) {
     std::uint64_t n = 0, r = 0, g = 0, b = 0, a = 0;
     ForEachCell(counts, box, [&](int red, int green, int blue, int alpha, std::uint32_t count) {
       n += count;
@@ -98,33 +98,33 @@ struct ColorSpace {
 
 }  // namespace
 
-bool CutColorMedians(const CountTable& counts, std::uint16_t* palette, unsigned n) {
-  return CutMedians<ColorSpace>(counts, palette, n);
+bool CutColourMedians(const CountTable& counts, std::uint16_t* palette, unsigned n) {
+  return CutMedians<ColourSpace>(counts, palette, n);
 }
 
-std::uint32_t ColorDistance(std::uint16_t entry, std::uint16_t texel) {
+std::uint32_t ColourDistance(std::uint16_t entry, std::uint16_t texel) {
   return WordDistance<ColourEntries>(entry, texel);
 }
 
-int BuildColorPalette(const DELIVER* source, std::uint16_t* palette, unsigned n, CountTable* counts) {
-  return BuildPalette<ColorSpace>(source, RGBA5551, palette, n, counts);
+int BuildColourPalette(const DELIVER* source, std::uint16_t* palette, unsigned n, CountTable* counts) {
+  return BuildPalette<ColourSpace>(source, RGBA5551, palette, n, counts);
 }
 
-int IndexColorTexels(DELIVER* target, const DELIVER* source, CountTable* counts) {
+int IndexColourTexels(DELIVER* target, const DELIVER* source, CountTable* counts) {
   return IndexTexels<ValueSearch<ColourEntries>>(target, source, RGBA5551, CI4_RGBA, CI8_RGBA, counts);
 }
 
-int PackColorIndices(std::uint8_t* out, const std::uint8_t* texels, std::uint32_t width, std::uint32_t height,
-                     const std::uint16_t* palette, unsigned count, CountTable* counts) {
+int PackColourIndices(std::uint8_t* out, const std::uint8_t* texels, std::uint32_t width, std::uint32_t height,
+                      const std::uint16_t* palette, unsigned count, CountTable* counts) {
   return PackIndices<ValueSearch<ColourEntries>>(IndexJob{out, texels, width, height, palette, count}, counts);
 }
 
 DELIVER* RGBA5551ToCI8_RGBA(const DELIVER* source) {
-  return MakeIndexed(source, CI8_RGBA, 256, BuildColorPalette, IndexColorTexels);
+  return MakeIndexed(source, CI8_RGBA, 256, BuildColourPalette, IndexColourTexels);
 }
 
 DELIVER* RGBA5551ToCI4_RGBA(const DELIVER* source) {
-  return MakeIndexed(source, CI4_RGBA, 16, BuildColorPalette, IndexColorTexels);
+  return MakeIndexed(source, CI4_RGBA, 16, BuildColourPalette, IndexColourTexels);
 }
 
 }  // namespace texelkit

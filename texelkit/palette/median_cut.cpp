@@ -6,24 +6,22 @@
 
 namespace texelkit {
 
-bool CountTable::Allocate() {
-  cells_ = static_cast<std::uint32_t*>(AllocateZeroed(kTexelValues, sizeof(std::uint32_t)));
-  return cells_ != nullptr;
-}
+bool CountTable::Allocate() { return cells_.Allocate(kTexelValues); }
 
 void CountTable::Count(const std::uint8_t* texels, std::size_t count) {
   // Neighbouring texels often share a value, and each increment of one cell
   // waits for the one before. Four streams from four parts of the texture
   // keep four increments in flight.
   const std::size_t part = count / 4;
+  std::uint32_t* cells = cells_.data();
   const std::uint8_t* streams[4] = {texels, texels + 2 * part, texels + 4 * part, texels + 6 * part};
   for (std::size_t i = 0; i < part; ++i) {
-    ++cells_[Texels16::Load(streams[0], i)];
-    ++cells_[Texels16::Load(streams[1], i)];
-    ++cells_[Texels16::Load(streams[2], i)];
-    ++cells_[Texels16::Load(streams[3], i)];
+    ++cells[Texels16::Load(streams[0], i)];
+    ++cells[Texels16::Load(streams[1], i)];
+    ++cells[Texels16::Load(streams[2], i)];
+    ++cells[Texels16::Load(streams[3], i)];
   }
-  for (std::size_t i = 4 * part; i < count; ++i) ++cells_[Texels16::Load(texels, i)];
+  for (std::size_t i = 4 * part; i < count; ++i) ++cells[Texels16::Load(texels, i)];
 }
 
 int SplitPoint(const std::uint64_t* histogram, int min, int max, TieEnds ties) {

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "texelkit/container/memory.h"
+#include "texelkit/container/work_buffer.h"
 #include "texelkit/kit/texel_access.h"
 #include "texelkit/palette/entry_space.h"
 #include "texelkit/palette/nearest_search.h"
@@ -29,23 +29,18 @@ inline constexpr std::size_t kTexelValues = 65536;
 // cells as its lookup from value to index.
 class CountTable {
  public:
-  CountTable() = default;
-  CountTable(const CountTable&) = delete;
-  CountTable& operator=(const CountTable&) = delete;
-  ~CountTable() { Release(cells_); }
-
   // Gets zeroed storage; false when it cannot be had.
   bool Allocate();
   // Adds 1 to the counter of each of `count` texels.
   void Count(const std::uint8_t* texels, std::size_t count);
 
-  bool empty() const { return cells_ == nullptr; }
-  std::uint32_t* cells() { return cells_; }
-  const std::uint32_t* cells() const { return cells_; }
+  bool empty() const { return cells_.data() == nullptr; }
+  std::uint32_t* cells() { return cells_.data(); }
+  const std::uint32_t* cells() const { return cells_.data(); }
   std::uint32_t operator[](std::size_t value) const { return cells_[value]; }
 
  private:
-  std::uint32_t* cells_ = nullptr;
+  WorkBuffer<std::uint32_t> cells_;
 };
 
 // A first-in first-out ring of boxes. Its storage is obtained when a build
@@ -56,15 +51,7 @@ class BoxQueue {
  public:
   static constexpr unsigned kCapacity = 512;
 
-  BoxQueue() = default;
-  BoxQueue(const BoxQueue&) = delete;
-  BoxQueue& operator=(const BoxQueue&) = delete;
-  ~BoxQueue() { Release(boxes_); }
-
-  bool Open() {
-    boxes_ = static_cast<Box*>(AllocateZeroed(kCapacity, sizeof(Box)));
-    return boxes_ != nullptr;
-  }
+  bool Open() { return boxes_.Allocate(kCapacity); }
   unsigned size() const { return held_; }
   void Push(const Box& box) {
     boxes_[tail_] = box;
@@ -79,7 +66,7 @@ class BoxQueue {
   }
 
  private:
-  Box* boxes_ = nullptr;
+  WorkBuffer<Box> boxes_;
   unsigned head_ = 0;
   unsigned tail_ = 0;
   unsigned held_ = 0;
@@ -246,7 +233,7 @@ int PackIndices(const IndexJob& job, CountTable* counts) {
   return 1;
 }
 
-// The frame of BuildColorPalette and BuildIntensityPalette: 0 (palette
+// The frame of BuildColourPalette and BuildIntensityPalette: 0 (palette
 // untouched) unless the source is usable and of `sourceType` with at least
 // one texel, the palette is present and 1 ≤ n ≤ 256, and the working storage
 // can be had. On success the filled count table stays in *keep when it is not
@@ -268,7 +255,7 @@ int BuildPalette(const DELIVER* source, TexelType sourceType, std::uint16_t* pal
   return CutMedians<Space>(*counts, palette, n) ? 1 : 0;
 }
 
-// The frame of IndexColorTexels and IndexIntensityTexels: 0 unless both
+// The frame of IndexColourTexels and IndexIntensityTexels: 0 unless both
 // containers are usable, the source is of `sourceType`, the target is `ci4`
 // (whose bank names its 16 entries) or `ci8` (all 256 entries) and
 // has the source's size; otherwise what PackIndices answers. `counts` is the

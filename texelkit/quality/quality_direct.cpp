@@ -125,10 +125,7 @@ DELIVER* QuantiseDirect(const DELIVER* work, TexelType target, const QualitySett
               out[std::size_t{y} * width + x] = static_cast<std::uint8_t>(codes[x]);
             return;
           }
-          std::uint8_t* row = out + std::size_t{y} * pitch;
-          for (std::uint32_t x = 0; x + 1 < width; x += 2)
-            row[x / 2] = static_cast<std::uint8_t>(codes[x] << 4 | codes[x + 1]);
-          if (width % 2 != 0) row[width / 2] = static_cast<std::uint8_t>(codes[width - 1] << 4);
+          PackNibbleRow(codes, out + std::size_t{y} * pitch, width);
         });
   }
   if (!done) {

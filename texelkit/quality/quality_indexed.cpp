@@ -192,9 +192,7 @@ void StoreIndices(std::uint8_t* out, std::uint32_t width, std::uint32_t y, bool 
     for (std::uint32_t x = 0; x < width; ++x) out[std::size_t{y} * width + x] = static_cast<std::uint8_t>(codes[x]);
     return;
   }
-  std::uint8_t* row = out + std::size_t{y} * NibbleRowBytes(width);
-  for (std::uint32_t x = 0; x + 1 < width; x += 2) row[x / 2] = static_cast<std::uint8_t>(codes[x] << 4 | codes[x + 1]);
-  if (width % 2 != 0) row[width / 2] = static_cast<std::uint8_t>(codes[width - 1] << 4);
+  PackNibbleRow(codes, out + std::size_t{y} * NibbleRowBytes(width), width);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ bool CutShared(const DELIVER* const* sources, unsigned count, unsigned type, con
   for (unsigned j = 0; j < plan.freeCount; ++j) cut[j] = 0xFFFF;  // the cut's own filler
   if (left != 0 && plan.freeCount != 0) {
     const bool done =
-        colour ? CutColorMedians(counts, cut, plan.freeCount) : CutIntensityMedians(counts, cut, plan.freeCount);
+        colour ? CutColourMedians(counts, cut, plan.freeCount) : CutIntensityMedians(counts, cut, plan.freeCount);
     if (!done) return CannotBuildPalette();
   }
   for (unsigned j = 0; j < plan.freeCount; ++j) entries[plan.free[j]] = cut[j];
@@ -111,7 +111,7 @@ bool MapToEntries(const DELIVER* source, DELIVER* result, unsigned type, const s
     unsigned n = count;
     while (!nibbles && n <= 16) searched[n++] = entries[0];
     const std::uint32_t w = values->header->width, h = values->header->height;
-    done = colour ? PackColorIndices(result->texels, values->texels, w, h, searched, n) != 0
+    done = colour ? PackColourIndices(result->texels, values->texels, w, h, searched, n) != 0
                   : PackIntensityIndices(result->texels, values->texels, w, h, searched, n) != 0;
   } else {
     const DELIVER* work = MakeWorkingTexture(source, static_cast<TexelType>(type), settings, &owned);

@@ -403,10 +403,10 @@ TEST(IntensityPalette, FarTexelTakesItsNearestEntry) {
 }
 
 TEST(PaletteBuilders, DistancesFollowTheirUnits) {
-  EXPECT_EQ(ColorDistance(0x0001, 0x0001), 0u);
-  EXPECT_EQ(ColorDistance(0xF801, 0x0001), 31u * 31u);
-  EXPECT_EQ(ColorDistance(0xFFFF, 0x0001), 3u * 31u * 31u);
-  EXPECT_EQ(ColorDistance(0x0000, 0x0001), 1u << 22);
+  EXPECT_EQ(ColourDistance(0x0001, 0x0001), 0u);
+  EXPECT_EQ(ColourDistance(0xF801, 0x0001), 31u * 31u);
+  EXPECT_EQ(ColourDistance(0xFFFF, 0x0001), 3u * 31u * 31u);
+  EXPECT_EQ(ColourDistance(0x0000, 0x0001), 1u << 22);
   EXPECT_EQ(IntensityDistance(0xFF00, 0x00FF), 2u * 255u * 255u);
   EXPECT_EQ(IntensityDistance(0x0102, 0x0300), 8u);
 }
@@ -451,7 +451,7 @@ TEST(PaletteMapping, PerValueMatchesPerTexelSearch) {
     int (*pack)(std::uint8_t*, const std::uint8_t*, std::uint32_t, std::uint32_t, const std::uint16_t*, unsigned,
                 CountTable*);
     const Model* model;
-  } packers[] = {{"colour", PackColorIndices, &kColourModel}, {"intensity", PackIntensityIndices, &kIntensityModel}};
+  } packers[] = {{"colour", PackColourIndices, &kColourModel}, {"intensity", PackIntensityIndices, &kIntensityModel}};
 
   const std::vector<std::uint8_t> bytes = Bytes16(texels);
   for (const Packer& p : packers) {
@@ -496,16 +496,16 @@ TEST(PaletteMapping, RejectsWhatItCannotMap) {
   std::uint8_t out[4] = {};
   const std::uint8_t in[4] = {};
   const std::uint16_t palette[256] = {};
-  EXPECT_EQ(PackColorIndices(nullptr, in, 2, 1, palette, 16), 0);
-  EXPECT_EQ(PackColorIndices(out, nullptr, 2, 1, palette, 16), 0);
-  EXPECT_EQ(PackColorIndices(out, in, 2, 1, nullptr, 16), 0);
-  EXPECT_EQ(PackColorIndices(out, in, 2, 1, palette, 257), 0);
-  EXPECT_EQ(PackColorIndices(out, in, 2, 1, palette, 0), 0);
+  EXPECT_EQ(PackColourIndices(nullptr, in, 2, 1, palette, 16), 0);
+  EXPECT_EQ(PackColourIndices(out, nullptr, 2, 1, palette, 16), 0);
+  EXPECT_EQ(PackColourIndices(out, in, 2, 1, nullptr, 16), 0);
+  EXPECT_EQ(PackColourIndices(out, in, 2, 1, palette, 257), 0);
+  EXPECT_EQ(PackColourIndices(out, in, 2, 1, palette, 0), 0);
   EXPECT_EQ(PackIntensityIndices(out, in, 2, 1, palette, 257), 0);
   EXPECT_EQ(PackIntensityIndices(out, in, 2, 1, palette, 256), 1);
 }
 
-// IndexColorTexels maps a CI4 target onto the 16 entries of its bank and
+// IndexColourTexels maps a CI4 target onto the 16 entries of its bank and
 // refuses targets of another type or size.
 TEST(PaletteMapping, IndexTexelsUsesTheTargetsBank) {
   DeliverPtr source(MakeTexture16(RGBA5551, 3, 1, {0x0001, 0x0801, 0x1001}));
@@ -516,19 +516,19 @@ TEST(PaletteMapping, IndexTexelsUsesTheTargetsBank) {
   ci4->palette[48 + 9] = 0x1001;
   ci4->palette[48 + 2] = 0x0001;
   ci4->header->paletteBank = 3;
-  EXPECT_EQ(IndexColorTexels(ci4.get(), source.get()), 1);
+  EXPECT_EQ(IndexColourTexels(ci4.get(), source.get()), 1);
   EXPECT_EQ(ci4->texels[0], 0x25);
   EXPECT_EQ(ci4->texels[1], 0x90);
   ci4->header->paletteBank = 16 + 3;  // only the low 4 bits name a bank
   std::fill(ci4->texels, ci4->texels + 2, 0);
-  EXPECT_EQ(IndexColorTexels(ci4.get(), source.get()), 1);
+  EXPECT_EQ(IndexColourTexels(ci4.get(), source.get()), 1);
   EXPECT_EQ(ci4->texels[0], 0x25);
 
   DeliverPtr ia(CreateDeliverFromParameter(3, 1, TEXELKIT_FMT_CI, TEXELKIT_SIZ_4, 0, PaletteIntensity, 2, 0));
   DeliverPtr wide(CreateDeliverFromParameter(4, 1, TEXELKIT_FMT_CI, TEXELKIT_SIZ_8, 0, PaletteColor, 2, 0));
-  EXPECT_EQ(IndexColorTexels(ia.get(), source.get()), 0);
-  EXPECT_EQ(IndexColorTexels(wide.get(), source.get()), 0);
-  EXPECT_EQ(IndexColorTexels(source.get(), source.get()), 0);
+  EXPECT_EQ(IndexColourTexels(ia.get(), source.get()), 0);
+  EXPECT_EQ(IndexColourTexels(wide.get(), source.get()), 0);
+  EXPECT_EQ(IndexColourTexels(source.get(), source.get()), 0);
   EXPECT_EQ(IndexIntensityTexels(ia.get(), source.get()), 0);  // the source is not IA88
 }
 
@@ -540,22 +540,22 @@ TEST(PaletteBuilders, FailuresReleaseEverything) {
   DeliverPtr ia(MakeTexture16(IA88, 2, 2, {1, 2, 3, 4}));
   std::uint16_t palette[256];
   std::fill(palette, palette + 256, 0x1234);
-  EXPECT_EQ(BuildColorPalette(ia.get(), palette, 256), 0);
+  EXPECT_EQ(BuildColourPalette(ia.get(), palette, 256), 0);
   EXPECT_EQ(BuildIntensityPalette(colour.get(), palette, 16), 0);
-  EXPECT_EQ(BuildColorPalette(colour.get(), nullptr, 16), 0);
-  EXPECT_EQ(BuildColorPalette(colour.get(), palette, 0), 0);
-  EXPECT_EQ(BuildColorPalette(colour.get(), palette, 257), 0);
+  EXPECT_EQ(BuildColourPalette(colour.get(), nullptr, 16), 0);
+  EXPECT_EQ(BuildColourPalette(colour.get(), palette, 0), 0);
+  EXPECT_EQ(BuildColourPalette(colour.get(), palette, 257), 0);
   EXPECT_TRUE(std::all_of(palette, palette + 256, [](std::uint16_t e) { return e == 0x1234; }));
-  EXPECT_EQ(BuildColorPalette(colour.get(), palette, 16), 1);
+  EXPECT_EQ(BuildColourPalette(colour.get(), palette, 16), 1);
   EXPECT_EQ(palette[4], 0xFFFF);
 
   static std::size_t failingSize;
   for (std::size_t size :
-       {std::size_t{65536 * 4}, std::size_t{512 * sizeof(ColorBox)}, std::size_t{512 * sizeof(IntensityBox)}}) {
+       {std::size_t{65536 * 4}, std::size_t{512 * sizeof(ColourBox)}, std::size_t{512 * sizeof(IntensityBox)}}) {
     failingSize = size;
     for (const Target& t : kTargets) {
       SCOPED_TRACE(std::string(t.name) + " failing " + std::to_string(size));
-      const bool queueOfOtherBuilder = (size == 512 * sizeof(ColorBox)) != (t.source == RGBA5551) && size != 65536 * 4;
+      const bool queueOfOtherBuilder = (size == 512 * sizeof(ColourBox)) != (t.source == RGBA5551) && size != 65536 * 4;
       if (queueOfOtherBuilder) continue;
       DELIVER* source = t.source == RGBA5551 ? colour.get() : ia.get();
       StdoutCapture out;
