@@ -1,4 +1,4 @@
-// The two PNG decoders of oxPNG on photo-like pictures (samples::DrawPhoto,
+// The two PNG decoders of oxPNG on photo-like pictures (draw_samples::DrawPhoto,
 // saved by libpng at its default level as RGB and as RGBA): libpng's, which
 // the Linux plug-in uses, and the stb one of the Windows builds. Same files,
 // same textures (png_decoders_agree_posix_test checks that).
@@ -17,7 +17,7 @@ namespace {
 using DecodeFunction = DELIVER* (*)(plugins::ByteSource&, const char*, std::uint64_t);
 
 std::vector<std::uint8_t> PhotoPng(std::uint32_t side, bool alpha) {
-  const samples::RgbaImage photo = samples::DrawPhoto(side, side);
+  const draw_samples::RgbaImage photo = draw_samples::DrawPhoto(side, side);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = side;

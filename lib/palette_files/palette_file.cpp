@@ -197,7 +197,7 @@ bool WritePaletteFile(const std::string& path, Precision precision, const std::u
                       std::string* reason) {
   // Refused before the file is created.
   if (!CheckPaletteWrite(path, precision, entries, count, reason)) return false;
-  imageio::OutputFile file;
+  safe_output::OutputFile file;
   return file.Open(path, reason) && WritePalette(file.stream(), path, precision, entries, count, reason) &&
          file.Commit(reason);
 }

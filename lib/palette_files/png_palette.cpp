@@ -3,7 +3,7 @@
 // entries as a palette as it does as an image: PLTE trimmed to what the bit
 // depth indexes, a tRNS that does not fit ignored. The walk stops at the
 // image data and the pixels are not decoded, so this needs no image
-// decoder. Written as an indexed image through imageio's PNG writer: 16
+// decoder. Written as an indexed image through the PNG writer: 16
 // entries a row, one pixel each (the last row's spare pixels show entry 0),
 // with tRNS when an entry is not opaque.
 #include <algorithm>
@@ -131,8 +131,8 @@ bool WritePngPalette(std::FILE* out, const std::vector<Colour>& colours, std::st
   const std::uint32_t height = (count + kEntriesPerRow - 1) / kEntriesPerRow;
   std::uint8_t pixels[kMostEntries] = {};
   for (std::uint32_t i = 0; i < count; ++i) pixels[i] = static_cast<std::uint8_t>(i);
-  imageio::PngWriter writer;
-  return writer.Begin(out, width, height, imageio::PngPixels::kIndexed, rgb, count, reason) &&
+  png_writer::PngWriter writer;
+  return writer.Begin(out, width, height, png_writer::PngPixels::kIndexed, rgb, count, reason) &&
          (alphaEntries == 0 || writer.AddPaletteAlpha(alpha, alphaEntries, reason)) &&
          writer.AddRows(pixels, width, height, reason) && writer.Finish(reason);
 }

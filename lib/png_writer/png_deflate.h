@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-namespace imageio {
+namespace png_writer {
 
 // Receives the compressed bytes, a buffer at a time. False stops the stream;
 // the receiver has then set the reason.
@@ -45,4 +45,4 @@ class PngDeflate {
 // to go on.
 std::uint32_t Crc32(std::uint32_t crc, const std::uint8_t* bytes, std::size_t count);
 
-}  // namespace imageio
+}  // namespace png_writer

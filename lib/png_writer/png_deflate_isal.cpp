@@ -9,7 +9,7 @@
 #include "lib/png_writer/png_deflate.h"
 #include "lib/safe_output/messages.h"
 
-namespace imageio {
+namespace png_writer {
 
 namespace {
 constexpr std::size_t kOutputBytes = 1 << 16;  // compressed bytes handed on at a time
@@ -31,7 +31,7 @@ bool PngDeflate::Start(std::string* reason) {
     state_->levelBuffer.resize(ISAL_DEF_LVL1_DEFAULT);
     state_->out.resize(kOutputBytes);
   } catch (const std::bad_alloc&) {
-    *reason = msg::kNoMemory;
+    *reason = safe_output::msg::kNoMemory;
     return false;
   }
   isal_zstream& z = state_->stream;
@@ -58,7 +58,7 @@ bool PngDeflate::Add(const std::uint8_t* bytes, std::size_t count, bool last, De
     // ended: call it until neither holds and the buffer was not filled.
     for (;;) {
       if (isal_deflate(&z) != COMP_OK) {
-        *reason = msg::kCompressFailed;
+        *reason = safe_output::msg::kCompressFailed;
         return false;
       }
       const bool full = z.avail_out == 0;
@@ -80,4 +80,4 @@ std::uint32_t Crc32(std::uint32_t crc, const std::uint8_t* bytes, std::size_t co
   return crc32_gzip_refl(crc, bytes, count);
 }
 
-}  // namespace imageio
+}  // namespace png_writer

@@ -8,7 +8,7 @@
 #include "lib/png_writer/png_deflate.h"
 #include "lib/safe_output/messages.h"
 
-namespace imageio {
+namespace png_writer {
 
 namespace {
 constexpr std::size_t kOutputBytes = 1 << 16;  // compressed bytes handed on at a time
@@ -34,11 +34,11 @@ bool PngDeflate::Start(std::string* reason) {
     state_ = std::make_unique<State>();
     state_->out.resize(kOutputBytes);
   } catch (const std::bad_alloc&) {
-    *reason = msg::kNoMemory;
+    *reason = safe_output::msg::kNoMemory;
     return false;
   }
   if (deflateInit(&state_->z, kCompressionLevel) != Z_OK) {
-    *reason = msg::kCompressFailed;
+    *reason = safe_output::msg::kCompressFailed;
     return false;
   }
   state_->started = true;
@@ -58,7 +58,7 @@ bool PngDeflate::Add(const std::uint8_t* bytes, std::size_t count, bool last, De
     for (;;) {
       const int status = deflate(&s.z, flush);
       if (status == Z_STREAM_ERROR) {
-        *reason = msg::kCompressFailed;
+        *reason = safe_output::msg::kCompressFailed;
         return false;
       }
       const bool full = s.z.avail_out == 0;
@@ -86,4 +86,4 @@ std::uint32_t Crc32(std::uint32_t crc, const std::uint8_t* bytes, std::size_t co
   return crc;
 }
 
-}  // namespace imageio
+}  // namespace png_writer

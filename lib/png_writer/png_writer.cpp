@@ -11,7 +11,7 @@
 #include "support/checked_math.h"
 #include "support/format_string.h"
 
-namespace imageio {
+namespace png_writer {
 namespace {
 
 constexpr std::uint32_t kMaxDimension = 0x7FFFFFFFu;  // PNG's limit on width and height
@@ -60,7 +60,7 @@ class PngWriter::Chunks final : public DeflateSink {
 
   bool Raw(const void* bytes, std::size_t count) {
     if (std::fwrite(bytes, 1, count, out_) == count) return true;
-    *reason_ = support::FormatString(msg::kWriteFailed, std::strerror(errno));
+    *reason_ = support::FormatString(safe_output::msg::kWriteFailed, std::strerror(errno));
     return false;
   }
 
@@ -96,12 +96,13 @@ bool PngWriter::Begin(std::FILE* out, std::uint32_t width, std::uint32_t height,
   std::size_t rowBytes = 0;
   if (width == 0 || height == 0 || width > kMaxDimension || height > kMaxDimension ||
       !support::CheckedMul<std::size_t>(width, pixelBytes, &rowBytes) || rowBytes + 1 > UINT32_MAX) {
-    *reason = support::FormatString(msg::kBadImageSize, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    *reason = support::FormatString(safe_output::msg::kBadImageSize, static_cast<unsigned>(width),
+                                    static_cast<unsigned>(height));
     return false;
   }
   if (pixels == PngPixels::kIndexed &&
       (palette == nullptr || paletteEntries == 0 || paletteEntries > kMaxPaletteEntries)) {
-    *reason = support::FormatString(msg::kBadPalette, paletteEntries);
+    *reason = support::FormatString(safe_output::msg::kBadPalette, paletteEntries);
     return false;
   }
   pixels_ = pixels;
@@ -116,7 +117,7 @@ bool PngWriter::Begin(std::FILE* out, std::uint32_t width, std::uint32_t height,
     chunks_ = std::make_unique<Chunks>(out, reason);
     deflate_ = std::make_unique<PngDeflate>();
   } catch (const std::bad_alloc&) {
-    *reason = msg::kNoMemory;
+    *reason = safe_output::msg::kNoMemory;
     return false;
   }
 
@@ -136,7 +137,7 @@ bool PngWriter::Begin(std::FILE* out, std::uint32_t width, std::uint32_t height,
 bool PngWriter::AddPaletteAlpha(const std::uint8_t* alpha, unsigned entries, std::string* reason) {
   // tRNS must come before the image data, which the first rows may start.
   if (deflate_ == nullptr || rowsGiven_ != 0 || alpha == nullptr || entries == 0 || entries > paletteEntries_) {
-    *reason = support::FormatString(msg::kBadPalette, entries);
+    *reason = support::FormatString(safe_output::msg::kBadPalette, entries);
     return false;
   }
   chunks_->Retarget(reason);
@@ -152,9 +153,9 @@ bool PngWriter::Flush(bool last, std::string* reason) {
 
 bool PngWriter::AddRows(const std::uint8_t* rows, std::size_t stride, std::uint32_t count, std::string* reason) {
   if (deflate_ == nullptr || count > height_ - rowsGiven_) {
-    *reason =
-        support::FormatString(msg::kBadImageSize, static_cast<unsigned>(rowBytes_ / static_cast<std::size_t>(pixels_)),
-                              static_cast<unsigned>(rowsGiven_ + count));
+    *reason = support::FormatString(safe_output::msg::kBadImageSize,
+                                    static_cast<unsigned>(rowBytes_ / static_cast<std::size_t>(pixels_)),
+                                    static_cast<unsigned>(rowsGiven_ + count));
     return false;
   }
   chunks_->Retarget(reason);
@@ -169,7 +170,7 @@ bool PngWriter::AddRows(const std::uint8_t* rows, std::size_t stride, std::uint3
 
 bool PngWriter::Finish(std::string* reason) {
   if (deflate_ == nullptr || rowsGiven_ != height_) {
-    *reason = msg::kNotFinished;
+    *reason = safe_output::msg::kNotFinished;
     return false;
   }
   if (!Flush(true, reason)) return false;
@@ -181,7 +182,8 @@ bool PngWriter::Finish(std::string* reason) {
 bool WritePngRgba(std::FILE* out, std::uint32_t width, std::uint32_t height, const std::uint8_t* rgba,
                   std::string* reason) {
   if (rgba == nullptr) {
-    *reason = support::FormatString(msg::kBadImageSize, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    *reason = support::FormatString(safe_output::msg::kBadImageSize, static_cast<unsigned>(width),
+                                    static_cast<unsigned>(height));
     return false;
   }
   PngWriter writer;
@@ -189,4 +191,4 @@ bool WritePngRgba(std::FILE* out, std::uint32_t width, std::uint32_t height, con
          writer.AddRows(rgba, std::size_t{width} * 4, height, reason) && writer.Finish(reason);
 }
 
-}  // namespace imageio
+}  // namespace png_writer

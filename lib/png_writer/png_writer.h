@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace imageio {
+namespace png_writer {
 
 class PngDeflate;
 
@@ -66,4 +66,4 @@ class PngWriter {
 bool WritePngRgba(std::FILE* out, std::uint32_t width, std::uint32_t height, const std::uint8_t* rgba,
                   std::string* reason);
 
-}  // namespace imageio
+}  // namespace png_writer

@@ -8,7 +8,7 @@
 
 #include "lib/safe_output/partial_cleanup.h"
 
-namespace imageio {
+namespace safe_output {
 
 // An unused entry of `list` when `path` fits one and one is left; null
 // otherwise.
@@ -30,4 +30,4 @@ Entry* SlotOf(Entry (&list)[kMaxLivePartials], const char* path) {
   return nullptr;
 }
 
-}  // namespace imageio
+}  // namespace safe_output

@@ -1,12 +1,13 @@
-// Reasons given by the image writers and the output file, as printed, in
-// plain English: each entry is its own CP932 bytes, which the table checks as
-// it compiles. The callers put them into their own one-line messages.
+// Reasons given by the safe outputs and the PNG writer (lib/png_writer), as
+// printed, in plain English: each entry is its own CP932 bytes, which the
+// table checks as it compiles. The callers put them into their own one-line
+// messages.
 #pragma once
 
 #include "support/message.h"
 
 // clang-format off
-#define IMAGEIO_MESSAGES(X) \
+#define SAFE_OUTPUT_MESSAGES(X) \
   X(kBadImageSize, "an image of %u by %u pixels cannot be written") \
   X(kBadPalette, "a palette of %u entries cannot be written") \
   X(kCompressFailed, "compression failed") \
@@ -33,6 +34,6 @@
   X(kOldKeptAs, "%s; the old file could not be put back and is kept as %s")
 // clang-format on
 
-namespace imageio::msg {
-IMAGEIO_MESSAGES(SUPPORT_ASCII_MESSAGE)
-}  // namespace imageio::msg
+namespace safe_output::msg {
+SAFE_OUTPUT_MESSAGES(SUPPORT_ASCII_MESSAGE)
+}  // namespace safe_output::msg

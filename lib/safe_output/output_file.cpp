@@ -11,7 +11,7 @@
 #include "support/format_string.h"
 #include "support/output_names.h"
 
-namespace imageio {
+namespace safe_output {
 
 OutputFile::~OutputFile() { Discard(); }
 
@@ -105,4 +105,4 @@ bool OutputFile::PutInPlace(std::string* reason) {
   return true;
 }
 
-}  // namespace imageio
+}  // namespace safe_output

@@ -23,7 +23,7 @@
 #include <cstdio>
 #include <string>
 
-namespace imageio {
+namespace safe_output {
 
 class OutputFile {
  public:
@@ -67,4 +67,4 @@ class OutputFile {
   std::intptr_t hold_ = -1;
 };
 
-}  // namespace imageio
+}  // namespace safe_output

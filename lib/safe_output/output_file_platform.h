@@ -9,7 +9,7 @@
 
 #include "lib/safe_output/partial_cleanup.h"
 
-namespace imageio::platform {
+namespace safe_output::platform {
 
 // The system's handle of a newly created partial file: a file descriptor on
 // POSIX systems, a HANDLE on Windows. kNoFile when none was created.
@@ -59,4 +59,4 @@ bool Replace(const std::string& partial, const std::string& target, FileHandle h
 // the partial files are held back while one is created, listed or renamed.
 using HoldInterrupts = BlockInterrupts;
 
-}  // namespace imageio::platform
+}  // namespace safe_output::platform

@@ -14,7 +14,7 @@
 #include "lib/safe_output/output_file_platform.h"
 #include "support/format_string.h"
 
-namespace imageio::platform {
+namespace safe_output::platform {
 namespace {
 
 // True when `fd` is the file that `path` names now.
@@ -117,4 +117,4 @@ bool Replace(const std::string& partial, const std::string& target, FileHandle, 
   return true;
 }
 
-}  // namespace imageio::platform
+}  // namespace safe_output::platform

@@ -18,7 +18,7 @@
 #include "support/format_string.h"
 #include "support/system_error_windows.h"
 
-namespace imageio::platform {
+namespace safe_output::platform {
 namespace {
 
 std::string SystemError(DWORD code) { return support::SystemErrorText(code); }
@@ -145,4 +145,4 @@ bool Replace(const std::string& partial, const std::string& target, FileHandle h
   return false;
 }
 
-}  // namespace imageio::platform
+}  // namespace safe_output::platform

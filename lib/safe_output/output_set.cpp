@@ -9,7 +9,7 @@
 #include "support/format_string.h"
 #include "support/output_names.h"
 
-namespace imageio {
+namespace safe_output {
 namespace {
 
 // One target whose new file is in place, and how its old one was kept.
@@ -77,4 +77,4 @@ bool PutInPlaceTogether(const std::vector<OutputFile*>& files, std::size_t* fail
   return true;
 }
 
-}  // namespace imageio
+}  // namespace safe_output

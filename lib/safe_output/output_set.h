@@ -23,7 +23,7 @@
 
 #include "lib/safe_output/output_file.h"
 
-namespace imageio {
+namespace safe_output {
 
 // Puts every file of `files` (each finished) in place, in order. False with
 // *failed set to the index of the file that could not be put in place and
@@ -32,4 +32,4 @@ namespace imageio {
 // removed.
 bool PutInPlaceTogether(const std::vector<OutputFile*>& files, std::size_t* failed, std::string* reason);
 
-}  // namespace imageio
+}  // namespace safe_output

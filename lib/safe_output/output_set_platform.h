@@ -9,7 +9,7 @@
 #include <signal.h>
 #endif
 
-namespace imageio::platform {
+namespace safe_output::platform {
 
 // How the old file at a target was kept.
 enum class Kept {
@@ -51,4 +51,4 @@ class HoldEveryInterrupt {
 #endif
 };
 
-}  // namespace imageio::platform
+}  // namespace safe_output::platform

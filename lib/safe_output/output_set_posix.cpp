@@ -12,7 +12,7 @@
 #include "lib/safe_output/output_set_platform.h"
 #include "support/format_string.h"
 
-namespace imageio::platform {
+namespace safe_output::platform {
 namespace {
 
 bool gHardLinks = true;
@@ -74,4 +74,4 @@ HoldEveryInterrupt::HoldEveryInterrupt() {
 
 HoldEveryInterrupt::~HoldEveryInterrupt() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
 
-}  // namespace imageio::platform
+}  // namespace safe_output::platform

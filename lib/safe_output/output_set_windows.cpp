@@ -8,7 +8,7 @@
 #include "lib/safe_output/output_set_platform.h"
 #include "support/format_string.h"
 
-namespace imageio::platform {
+namespace safe_output::platform {
 namespace {
 
 bool gHardLinks = true;
@@ -83,4 +83,4 @@ HoldEveryInterrupt::~HoldEveryInterrupt() {
   SetConsoleCtrlHandler(WaitForTheRenames, FALSE);
 }
 
-}  // namespace imageio::platform
+}  // namespace safe_output::platform

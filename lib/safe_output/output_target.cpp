@@ -9,7 +9,7 @@
 #include "support/format_string.h"
 #include "support/output_names.h"
 
-namespace imageio {
+namespace safe_output {
 
 bool FitsOutputLimits(std::size_t nameBytes, std::size_t pathBytes, std::string* reason) {
   if (nameBytes > support::kMaxNameBytes) {
@@ -23,4 +23,4 @@ bool FitsOutputLimits(std::size_t nameBytes, std::size_t pathBytes, std::string*
   return true;
 }
 
-}  // namespace imageio
+}  // namespace safe_output

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-namespace imageio {
+namespace safe_output {
 
 // The file that an output named `path` replaces: `path` itself, or the file
 // its symbolic links lead to (a link that leads nowhere yet names the file to
@@ -25,4 +25,4 @@ bool IsReplaceable(const std::string& target, std::string* reason);
 // otherwise false with *reason set (the name is checked first).
 bool FitsOutputLimits(std::size_t nameBytes, std::size_t pathBytes, std::string* reason);
 
-}  // namespace imageio
+}  // namespace safe_output

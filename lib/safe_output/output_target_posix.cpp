@@ -10,7 +10,7 @@
 #include "support/format_string.h"
 #include "support/output_names.h"
 
-namespace imageio {
+namespace safe_output {
 namespace {
 
 // As many links as the system itself follows in one lookup.
@@ -97,4 +97,4 @@ bool IsReplaceable(const std::string& target, std::string* reason) {
   return true;
 }
 
-}  // namespace imageio
+}  // namespace safe_output

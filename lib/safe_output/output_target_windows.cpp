@@ -14,7 +14,7 @@
 #include "support/path_scan.h"
 #include "support/system_error_windows.h"
 
-namespace imageio {
+namespace safe_output {
 namespace {
 
 std::string SystemError(DWORD code) { return support::SystemErrorText(code); }
@@ -123,4 +123,4 @@ bool IsReplaceable(const std::string& target, std::string* reason) {
   return true;
 }
 
-}  // namespace imageio
+}  // namespace safe_output

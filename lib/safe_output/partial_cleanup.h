@@ -29,7 +29,7 @@
 #include <cerrno>
 #endif
 
-namespace imageio {
+namespace safe_output {
 
 // Installs the handlers above. A signal that was ignored when the program
 // started (nohup, a background job) stays ignored.
@@ -88,4 +88,4 @@ inline bool RemoveUnheldPartial(const char* path) {
 }
 #endif
 
-}  // namespace imageio
+}  // namespace safe_output

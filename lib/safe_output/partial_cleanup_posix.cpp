@@ -8,7 +8,7 @@
 #include "lib/safe_output/partial_cleanup.h"
 #include "support/output_names.h"
 
-namespace imageio {
+namespace safe_output {
 namespace {
 
 constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
@@ -81,4 +81,4 @@ void DropLivePartial(const char* path) {
   if (LivePartial* const live = SlotOf(gLive, path)) live->used = 0;
 }
 
-}  // namespace imageio
+}  // namespace safe_output

@@ -12,7 +12,7 @@
 #include "lib/safe_output/partial_cleanup.h"
 #include "support/output_names.h"
 
-namespace imageio {
+namespace safe_output {
 namespace {
 
 struct LivePartial {
@@ -78,4 +78,4 @@ void DropLivePartial(const char* path) {
   live->used = false;
 }
 
-}  // namespace imageio
+}  // namespace safe_output

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace imageio {
+namespace safe_output {
 
 PathClash FindPathClash(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
   for (std::size_t i = 0; i < outputs.size(); ++i) {
@@ -20,4 +20,4 @@ PathClash FindPathClash(const std::vector<std::string>& outputs, const std::vect
   return {};
 }
 
-}  // namespace imageio
+}  // namespace safe_output

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace imageio {
+namespace safe_output {
 
 // True when `a` and `b` name one file.
 //
@@ -36,4 +36,4 @@ struct PathClash {
 };
 PathClash FindPathClash(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs);
 
-}  // namespace imageio
+}  // namespace safe_output

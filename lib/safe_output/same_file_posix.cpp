@@ -6,7 +6,7 @@
 #include "lib/safe_output/same_file.h"
 #include "support/path_rules.h"
 
-namespace imageio {
+namespace safe_output {
 namespace {
 
 // As many links as the system itself follows in one lookup.
@@ -75,4 +75,4 @@ bool SameFile(const std::string& a, const std::string& b) {
   return a == b;
 }
 
-}  // namespace imageio
+}  // namespace safe_output

@@ -8,7 +8,7 @@
 
 #include "lib/safe_output/same_file.h"
 
-namespace imageio {
+namespace safe_output {
 namespace {
 
 // Where a file lives: one file has one identity whatever name reaches it.
@@ -106,4 +106,4 @@ bool SameFile(const std::string& a, const std::string& b) {
   return SameNewName(wideA, wideB) || a == b;
 }
 
-}  // namespace imageio
+}  // namespace safe_output

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace samples {
+namespace draw_samples {
 namespace {
 
 struct Colour {
@@ -247,4 +247,4 @@ RgbaImage DrawFrame(unsigned frame, unsigned frames, std::uint32_t size) {
   return image;
 }
 
-}  // namespace samples
+}  // namespace draw_samples

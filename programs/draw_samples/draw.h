@@ -7,7 +7,7 @@
 
 #include "programs/draw_samples/images.h"
 
-namespace samples {
+namespace draw_samples {
 
 // A colourful opaque picture: a sky gradient, a band of hues and overlapping
 // discs, all with soft edges.
@@ -30,4 +30,4 @@ RgbaImage DrawPhoto(std::uint32_t width, std::uint32_t height);
 // transparent background: the frames of an animation strip.
 RgbaImage DrawFrame(unsigned frame, unsigned frames, std::uint32_t size);
 
-}  // namespace samples
+}  // namespace draw_samples

@@ -5,7 +5,7 @@
 #include "programs/draw_samples/images.h"
 #include "support/byte_order.h"
 
-namespace samples {
+namespace draw_samples {
 namespace {
 
 class Bytes {
@@ -106,4 +106,4 @@ bool WriteSgi(std::FILE* out, const RgbaImage& image, unsigned channels) {
   return b.WriteTo(out);
 }
 
-}  // namespace samples
+}  // namespace draw_samples

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace samples {
+namespace draw_samples {
 
 // Pixels top row first, 4 bytes each: red, green, blue, alpha.
 struct RgbaImage {
@@ -35,4 +35,4 @@ bool WriteBmp8(std::FILE* out, const IndexedImage& image);
 // channels (the alpha is dropped) or 4.
 bool WriteSgi(std::FILE* out, const RgbaImage& image, unsigned channels);
 
-}  // namespace samples
+}  // namespace draw_samples

@@ -28,46 +28,50 @@ constexpr long kMaxFrames = 256;
 using Writer = std::function<bool(std::FILE*, std::string*)>;
 
 bool Write(const std::string& path, const Writer& write) {
-  imageio::OutputFile file;
+  safe_output::OutputFile file;
   std::string reason;
   if (file.Open(path, &reason)) {
     if (!write(file.stream(), &reason)) {
       if (reason.empty()) reason = std::strerror(errno != 0 ? errno : EIO);
     } else if (file.Commit(&reason)) {
-      support::PrintMessage(samples::msg::kWrote, path.c_str());
+      support::PrintMessage(draw_samples::msg::kWrote, path.c_str());
       return true;
     }
   }
-  support::PrintMessage(samples::msg::kCannotWrite, path.c_str(), reason.c_str());
+  support::PrintMessage(draw_samples::msg::kCannotWrite, path.c_str(), reason.c_str());
   return false;
 }
 
-Writer Png(const samples::RgbaImage& image) {
+Writer Png(const draw_samples::RgbaImage& image) {
   return [&image](std::FILE* out, std::string* reason) {
-    return imageio::WritePngRgba(out, image.width, image.height, image.pixels.data(), reason);
+    return png_writer::WritePngRgba(out, image.width, image.height, image.pixels.data(), reason);
   };
 }
 
 bool WriteSamples(const std::string& folder) {
-  const samples::RgbaImage picture = samples::DrawPicture(kPictureWidth, kPictureHeight);
-  const samples::RgbaImage sprite = samples::DrawSprite(kSpriteSize);
-  const samples::IndexedImage indexed = samples::IndexedSprite(kSpriteSize);
-  const samples::RgbaImage backdrop = samples::DrawBackdrop(kBackdropSize);
+  const draw_samples::RgbaImage picture = draw_samples::DrawPicture(kPictureWidth, kPictureHeight);
+  const draw_samples::RgbaImage sprite = draw_samples::DrawSprite(kSpriteSize);
+  const draw_samples::IndexedImage indexed = draw_samples::IndexedSprite(kSpriteSize);
+  const draw_samples::RgbaImage backdrop = draw_samples::DrawBackdrop(kBackdropSize);
   const std::string base = folder + "/";
-  return Write(base + "picture.bmp", [&](std::FILE* out, std::string*) { return samples::WriteBmp24(out, picture); }) &&
+  return Write(base + "picture.bmp",
+               [&](std::FILE* out, std::string*) { return draw_samples::WriteBmp24(out, picture); }) &&
          Write(base + "picture.rgb",
-               [&](std::FILE* out, std::string*) { return samples::WriteSgi(out, picture, 3); }) &&
+               [&](std::FILE* out, std::string*) { return draw_samples::WriteSgi(out, picture, 3); }) &&
          Write(base + "picture.png", Png(picture)) &&
-         Write(base + "sprite.bmp", [&](std::FILE* out, std::string*) { return samples::WriteBmp8(out, indexed); }) &&
-         Write(base + "sprite.rgb", [&](std::FILE* out, std::string*) { return samples::WriteSgi(out, sprite, 4); }) &&
-         Write(base + "sprite.png", Png(sprite)) &&
-         Write(base + "backdrop.bmp", [&](std::FILE* out, std::string*) { return samples::WriteBmp24(out, backdrop); });
+         Write(base + "sprite.bmp",
+               [&](std::FILE* out, std::string*) { return draw_samples::WriteBmp8(out, indexed); }) &&
+         Write(base + "sprite.rgb",
+               [&](std::FILE* out, std::string*) { return draw_samples::WriteSgi(out, sprite, 4); }) &&
+         Write(base + "sprite.png", Png(sprite)) && Write(base + "backdrop.bmp", [&](std::FILE* out, std::string*) {
+           return draw_samples::WriteBmp24(out, backdrop);
+         });
 }
 
 // The frames of the bouncing ball, frame-0.png to frame-(COUNT-1).png.
 bool WriteFrames(unsigned count, std::uint32_t size, const std::string& folder) {
   for (unsigned k = 0; k < count; ++k) {
-    const samples::RgbaImage frame = samples::DrawFrame(k, count, size);
+    const draw_samples::RgbaImage frame = draw_samples::DrawFrame(k, count, size);
     if (!Write(folder + "/frame-" + std::to_string(k) + ".png", Png(frame))) return false;
   }
   return true;
@@ -88,21 +92,21 @@ int main(int argc, char** argv) {
     char* end = nullptr;
     const long size = std::strtol(argv[2], &end, 10);
     if (*end != '\0' || size < 1 || size > kMaxPhotoSize) {
-      support::PutMessage(samples::msg::kBadSize);
+      support::PutMessage(draw_samples::msg::kBadSize);
       return 1;
     }
     const auto side = static_cast<std::uint32_t>(size);
-    const samples::RgbaImage photo = samples::DrawPhoto(side, side);
+    const draw_samples::RgbaImage photo = draw_samples::DrawPhoto(side, side);
     return Write(argv[3], Png(photo)) ? 0 : 1;
   }
   if (argc == 5 && std::strcmp(argv[1], "--frames") == 0) {
     const long count = Count(argv[2], kMaxFrames), size = Count(argv[3], kMaxPhotoSize);
     if (count == 0 || size == 0) {
-      support::PutMessage(samples::msg::kBadFrames);
+      support::PutMessage(draw_samples::msg::kBadFrames);
       return 1;
     }
     return WriteFrames(static_cast<unsigned>(count), static_cast<std::uint32_t>(size), argv[4]) ? 0 : 1;
   }
-  support::PutMessage(samples::msg::kUsage);
+  support::PutMessage(draw_samples::msg::kUsage);
   return 1;
 }

@@ -13,6 +13,6 @@
   X(kBadFrames, "draw_samples: 1 to 256 frames of 1 to 16384 pixels.\n")
 // clang-format on
 
-namespace samples::msg {
+namespace draw_samples::msg {
 SAMPLES_MESSAGES(SUPPORT_ASCII_MESSAGE)
-}  // namespace samples::msg
+}  // namespace draw_samples::msg

@@ -80,7 +80,7 @@ void OnSignal(int number) {
     }
   }
   owned.ForEach([](const char* path) { unlink(path); });
-  guarded.ForEach([](const char* path) { imageio::RemoveUnheldPartial(path); });
+  guarded.ForEach([](const char* path) { safe_output::RemoveUnheldPartial(path); });
 
   // End by the same signal: its default action, no longer held back.
   struct sigaction action {};

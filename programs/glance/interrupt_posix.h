@@ -38,7 +38,7 @@ class SignalsHeld {
 // std::bad_alloc; the list is then as it was.
 void Add(const std::string& path);
 // Adds a partial file a child may leave: removed only when no live writer
-// holds it (imageio::RemoveUnheldPartial), as another run may write it.
+// holds it (safe_output::RemoveUnheldPartial), as another run may write it.
 void AddGuarded(const std::string& path);
 // Takes a file off either list.
 void Drop(const std::string& path);

@@ -86,7 +86,7 @@ class Platform {
   virtual void RemoveFile(const std::string& path) = 0;
 
   // True when `a` and `b` name the same file: one file when both exist, the
-  // same new name otherwise (the system's answer is imageio::SameFile).
+  // same new name otherwise (the system's answer is safe_output::SameFile).
   virtual bool SameFile(const std::string& a, const std::string& b) = 0;
 
   // The full path of the running program; empty when it cannot be had.

@@ -98,7 +98,7 @@ bool RemoveStaleClaim(const std::string& path) {
   if (flock(fd, LOCK_EX | LOCK_NB) == 0 && IsFileAt(fd, path) && ReadClaimRecord(fd, path, &owned)) {
     // The texture and its converter's partial file: no writer holds them
     // once the claim is free, as the children held it too.
-    for (const std::string& file : owned) imageio::RemoveUnheldPartial(file.c_str());
+    for (const std::string& file : owned) safe_output::RemoveUnheldPartial(file.c_str());
     removed = unlink(path.c_str()) == 0 || errno == ENOENT;
   }
   close(fd);
@@ -196,7 +196,7 @@ class PosixPlatform final : public Platform {
     }
   }
 
-  bool SameFile(const std::string& a, const std::string& b) override { return imageio::SameFile(a, b); }
+  bool SameFile(const std::string& a, const std::string& b) override { return safe_output::SameFile(a, b); }
 
   std::string ExecutablePath() override {
     std::vector<char> buffer(256);
@@ -292,7 +292,7 @@ class PosixPlatform final : public Platform {
     if (!leftovers_.Noted(command)) return;
     for (const std::string& leftover : leftovers_.names()) {
       const interrupt::SignalsHeld held;
-      imageio::RemoveUnheldPartial(leftover.c_str());
+      safe_output::RemoveUnheldPartial(leftover.c_str());
       interrupt::Drop(leftover);
     }
   }

@@ -167,7 +167,7 @@ class WindowsPlatform final : public Platform {
     DeleteFileA(path.c_str());
   }
 
-  bool SameFile(const std::string& a, const std::string& b) override { return imageio::SameFile(a, b); }
+  bool SameFile(const std::string& a, const std::string& b) override { return safe_output::SameFile(a, b); }
 
   std::string ExecutablePath() override {
     std::vector<char> buffer(kPathBufferBytes);

@@ -48,7 +48,7 @@ int WriteFailed(const std::string& path, const std::string& reason) {
   return 1;
 }
 
-bool OpenOutput(imageio::OutputFile* file, const std::string& path) {
+bool OpenOutput(safe_output::OutputFile* file, const std::string& path) {
   std::string reason;
   if (file->Open(path, &reason)) return true;
   WriteFailed(path, reason);
@@ -179,15 +179,15 @@ bool DrawPreview(const std::vector<Input>& inputs, bool anyOrdinary, std::FILE* 
 bool OutputsSpareTheInputs(const std::string& out, const std::string& previewPath,
                            const std::vector<std::string>& paths) {
   const std::vector<std::string> written = {out, previewPath};
-  const imageio::PathClash clash = imageio::FindPathClash(written, paths);
+  const safe_output::PathClash clash = safe_output::FindPathClash(written, paths);
   switch (clash.kind) {
-    case imageio::PathClash::Kind::kReplacesInput:
+    case safe_output::PathClash::Kind::kReplacesInput:
       support::PrintMessage(loupe::msg::kOutputIsInput, written[clash.output].c_str(), paths[clash.other].c_str());
       return false;
-    case imageio::PathClash::Kind::kWrittenTwice:
+    case safe_output::PathClash::Kind::kWrittenTwice:
       support::PrintMessage(loupe::msg::kPreviewIsOutput, previewPath.c_str(), out.c_str());
       return false;
-    case imageio::PathClash::Kind::kNone:
+    case safe_output::PathClash::Kind::kNone:
       break;
   }
   return true;
@@ -254,7 +254,7 @@ int Run(const std::string& out, const std::vector<std::string>& paths) {
   }
 
   // Both names are checked (and their partial files made) before the work.
-  imageio::OutputFile bankFile, previewFile;
+  safe_output::OutputFile bankFile, previewFile;
   if (!OpenOutput(&bankFile, out) || !OpenOutput(&previewFile, previewPath)) return 1;
   std::string reason;
   if (!bank::WriteBank(bankFile.stream(), all, &reason) || !bankFile.Finish(&reason)) return WriteFailed(out, reason);
@@ -274,7 +274,7 @@ int Run(const std::string& out, const std::vector<std::string>& paths) {
 
   // Both are complete: only now do they replace the old pair, both or neither.
   std::size_t failed = 0;
-  if (!imageio::PutInPlaceTogether({&bankFile, &previewFile}, &failed, &reason)) {
+  if (!safe_output::PutInPlaceTogether({&bankFile, &previewFile}, &failed, &reason)) {
     return WriteFailed(failed == 0 ? out : previewPath, reason);
   }
   support::PrintMessage(loupe::msg::kWroteBank, static_cast<unsigned>(all.entries().size()), out.c_str());
@@ -286,7 +286,7 @@ int Run(const std::string& out, const std::vector<std::string>& paths) {
 
 int main(int argc, char** argv) {
   if (support::AnswerInfoOption(argc, argv, loupe::PrintHelp, loupe::PrintVersion)) return 0;
-  imageio::RemovePartialsOnInterrupt();
+  safe_output::RemovePartialsOnInterrupt();
   std::string out;
   std::vector<std::string> banks;
   if (!loupe::ParseArguments(argc, argv, &out, &banks)) return 1;

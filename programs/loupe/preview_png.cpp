@@ -7,8 +7,9 @@
 namespace loupe {
 
 bool WriteCanvasPng(std::FILE* out, Canvas* canvas, std::string* reason) {
-  imageio::PngWriter writer;
-  if (!writer.Begin(out, canvas->width(), canvas->height(), imageio::PngPixels::kRgb, nullptr, 0, reason)) return false;
+  png_writer::PngWriter writer;
+  if (!writer.Begin(out, canvas->width(), canvas->height(), png_writer::PngPixels::kRgb, nullptr, 0, reason))
+    return false;
   std::vector<std::uint8_t> row(std::size_t{canvas->width()} * 3);
   for (std::uint32_t y = 0; y < canvas->height(); ++y) {
     canvas->Row(y, row.data());
@@ -19,8 +20,8 @@ bool WriteCanvasPng(std::FILE* out, Canvas* canvas, std::string* reason) {
 
 bool WriteIndexedPng(std::FILE* out, const DELIVER& texture, const IndexedPlan& plan, std::string* reason) {
   const DeliverHeader& h = *texture.header;
-  imageio::PngWriter writer;
-  if (!writer.Begin(out, h.width, h.height, imageio::PngPixels::kIndexed, plan.palette.data(),
+  png_writer::PngWriter writer;
+  if (!writer.Begin(out, h.width, h.height, png_writer::PngPixels::kIndexed, plan.palette.data(),
                     static_cast<unsigned>(plan.palette.size() / 3), reason)) {
     return false;
   }

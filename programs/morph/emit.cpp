@@ -35,7 +35,7 @@ struct Output {
 // alone would leave Finish without it.
 bool PutBytes(std::FILE* out, const std::uint8_t* bytes, std::size_t size, std::string* reason) {
   if (size == 0 || std::fwrite(bytes, 1, size, out) == size) return true;
-  *reason = support::FormatString(imageio::msg::kWriteFailed, std::strerror(errno));
+  *reason = support::FormatString(safe_output::msg::kWriteFailed, std::strerror(errno));
   return false;
 }
 
@@ -88,35 +88,35 @@ bool WriteBankFile(std::FILE* out, const void* content, std::string* reason) {
 // reach (lib/safe_output/same_file.h), so "./in.png", "dir/../in.png" and links are
 // caught as well as the very name.
 bool DistinctPaths(const std::vector<std::string>& paths, const std::vector<std::string>& inputs) {
-  const imageio::PathClash clash = imageio::FindPathClash(paths, inputs);
+  const safe_output::PathClash clash = safe_output::FindPathClash(paths, inputs);
   switch (clash.kind) {
-    case imageio::PathClash::Kind::kReplacesInput:
+    case safe_output::PathClash::Kind::kReplacesInput:
       support::PrintMessage(msg::kOutputIsInput, paths[clash.output].c_str());
       return false;
-    case imageio::PathClash::Kind::kWrittenTwice:
+    case safe_output::PathClash::Kind::kWrittenTwice:
       support::PrintMessage(msg::kWrittenTwice, paths[clash.output].c_str());
       return false;
-    case imageio::PathClash::Kind::kNone:
+    case safe_output::PathClash::Kind::kNone:
       break;
   }
   return true;
 }
 
 bool WriteAll(const std::vector<Output>& outputs) {
-  std::vector<std::unique_ptr<imageio::OutputFile>> files;
+  std::vector<std::unique_ptr<safe_output::OutputFile>> files;
   std::string reason;
   for (const Output& o : outputs) {
-    files.push_back(std::make_unique<imageio::OutputFile>());
-    imageio::OutputFile& file = *files.back();
+    files.push_back(std::make_unique<safe_output::OutputFile>());
+    safe_output::OutputFile& file = *files.back();
     if (!file.Open(o.path, &reason) || !o.write(file.stream(), o.content, &reason) || !file.Finish(&reason)) {
       support::PrintMessage(msg::kCannotWrite, o.path.c_str(), reason.c_str());
       return false;  // the partial files go with `files`
     }
   }
-  std::vector<imageio::OutputFile*> finished;
+  std::vector<safe_output::OutputFile*> finished;
   for (const auto& file : files) finished.push_back(file.get());
   std::size_t failed = 0;
-  if (!imageio::PutInPlaceTogether(finished, &failed, &reason)) {
+  if (!safe_output::PutInPlaceTogether(finished, &failed, &reason)) {
     support::PrintMessage(msg::kCannotWrite, outputs[failed].path.c_str(), reason.c_str());
     return false;
   }

@@ -131,7 +131,7 @@ int Run(const morph::Options& options) {
 
 int main(int argc, char** argv) {
   if (support::AnswerInfoOption(argc, argv, morph::PrintHelp, morph::PrintVersion)) return 0;
-  imageio::RemovePartialsOnInterrupt();
+  safe_output::RemovePartialsOnInterrupt();
   morph::Options options;
   if (!morph::ParseOptions(argc, argv, &options)) return 1;
   return Run(options);

@@ -154,7 +154,7 @@ class ChildrenSafety : public ::testing::Test {
     folder_ = name;
     // 16 colours scattered at random: a small 4-bit bank, a preview that
     // compresses poorly.
-    samples::IndexedImage noise;
+    draw_samples::IndexedImage noise;
     noise.width = noise.height = 128;
     std::uint32_t state = 12345;
     auto next = [&state] {
@@ -165,7 +165,7 @@ class ChildrenSafety : public ::testing::Test {
     for (std::uint32_t i = 0; i < 128 * 128; ++i) noise.indices.push_back(next() & 15);
     std::FILE* file = std::fopen((folder_ / "noise.bmp").c_str(), "wb");
     ASSERT_NE(file, nullptr);
-    ASSERT_TRUE(samples::WriteBmp8(file, noise));
+    ASSERT_TRUE(draw_samples::WriteBmp8(file, noise));
     std::fclose(file);
     ASSERT_EQ(Morph("noise.rpz", "noise.bmp").exitStatus, 0);
     WriteBankFile(folder_ / "small.rpz", 0, 0, 3, 2);

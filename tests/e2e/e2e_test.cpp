@@ -49,7 +49,7 @@ void Name(DELIVER* d, const char* name) {
 }
 
 // What a loader makes of an RGBA image, built here from the pixels.
-DELIVER* RgbaTexture(const samples::RgbaImage& image, bool keepAlpha, const char* name) {
+DELIVER* RgbaTexture(const draw_samples::RgbaImage& image, bool keepAlpha, const char* name) {
   DELIVER* d = CreateDeliverFromParameter(image.width, image.height, TEXELKIT_FMT_RGBA, TEXELKIT_SIZ_32, 0, 0,
                                           TEXELKIT_LAYOUT_PLAIN, 0);
   for (std::size_t i = 0; i < std::size_t{image.width} * image.height; ++i) {
@@ -62,7 +62,7 @@ DELIVER* RgbaTexture(const samples::RgbaImage& image, bool keepAlpha, const char
 }
 
 // What the BMP loader makes of an 8-bit image: entry 0 see-through, the rest opaque.
-DELIVER* IndexedTexture(const samples::IndexedImage& image, const char* name) {
+DELIVER* IndexedTexture(const draw_samples::IndexedImage& image, const char* name) {
   DELIVER* d = CreateDeliverFromParameter(image.width, image.height, TEXELKIT_FMT_CI, TEXELKIT_SIZ_8, 0, PaletteColor,
                                           TEXELKIT_LAYOUT_PLAIN, 0);
   for (unsigned e = 0; e < 256; ++e) {
@@ -119,18 +119,18 @@ class EndToEnd : public ::testing::Test {
     char name[] = "/tmp/texelkit_e2e.XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     folder_ = name;
-    picture_ = samples::DrawPicture(40, 30);
-    sprite_ = samples::DrawSprite(24);
-    indexed_ = samples::IndexedSprite(24);
-    backdrop_ = samples::DrawBackdrop(16);
-    WriteFile(folder_ / "picture.bmp", [&](std::FILE* f) { return samples::WriteBmp24(f, picture_); });
+    picture_ = draw_samples::DrawPicture(40, 30);
+    sprite_ = draw_samples::DrawSprite(24);
+    indexed_ = draw_samples::IndexedSprite(24);
+    backdrop_ = draw_samples::DrawBackdrop(16);
+    WriteFile(folder_ / "picture.bmp", [&](std::FILE* f) { return draw_samples::WriteBmp24(f, picture_); });
     WriteFile(folder_ / "sprite.png", [&](std::FILE* f) {
       std::string reason;
-      return imageio::WritePngRgba(f, sprite_.width, sprite_.height, sprite_.pixels.data(), &reason);
+      return png_writer::WritePngRgba(f, sprite_.width, sprite_.height, sprite_.pixels.data(), &reason);
     });
-    WriteFile(folder_ / "sprite.rgb", [&](std::FILE* f) { return samples::WriteSgi(f, sprite_, 4); });
-    WriteFile(folder_ / "indexed.bmp", [&](std::FILE* f) { return samples::WriteBmp8(f, indexed_); });
-    WriteFile(folder_ / "backdrop.rgb", [&](std::FILE* f) { return samples::WriteSgi(f, backdrop_, 3); });
+    WriteFile(folder_ / "sprite.rgb", [&](std::FILE* f) { return draw_samples::WriteSgi(f, sprite_, 4); });
+    WriteFile(folder_ / "indexed.bmp", [&](std::FILE* f) { return draw_samples::WriteBmp8(f, indexed_); });
+    WriteFile(folder_ / "backdrop.rgb", [&](std::FILE* f) { return draw_samples::WriteSgi(f, backdrop_, 3); });
   }
   void TearDown() override { fs::remove_all(folder_); }
 
@@ -145,8 +145,8 @@ class EndToEnd : public ::testing::Test {
   }
 
   fs::path folder_;
-  samples::RgbaImage picture_, sprite_, backdrop_;
-  samples::IndexedImage indexed_;
+  draw_samples::RgbaImage picture_, sprite_, backdrop_;
+  draw_samples::IndexedImage indexed_;
 };
 
 DeliverPtr Convert(const DELIVER* source, TexelType type) {

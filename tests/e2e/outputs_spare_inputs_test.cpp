@@ -74,7 +74,7 @@ class OutputsSpareInputs : public testing::Test {
     std::FILE* file = std::fopen((folder_ / "in.png").c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::string reason;
-    ASSERT_TRUE(imageio::WritePngRgba(file, 3, 2, rgba, &reason)) << reason;
+    ASSERT_TRUE(png_writer::WritePngRgba(file, 3, 2, rgba, &reason)) << reason;
     ASSERT_EQ(std::fclose(file), 0);
     std::ofstream(folder_ / "p.gpl") << "GIMP Palette\nName: mine\n255 0 0 red\n0 255 0\n0 0 255\n255 255 255\n";
     fs::create_directory(folder_ / "d");

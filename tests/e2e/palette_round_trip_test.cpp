@@ -52,7 +52,7 @@ class PaletteRoundTrip : public ::testing::Test {
     std::FILE* file = std::fopen((folder_ / name).c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::string reason;
-    EXPECT_TRUE(imageio::WritePngRgba(file, width, height, rgba.data(), &reason)) << reason;
+    EXPECT_TRUE(png_writer::WritePngRgba(file, width, height, rgba.data(), &reason)) << reason;
     EXPECT_EQ(std::fclose(file), 0);
   }
 

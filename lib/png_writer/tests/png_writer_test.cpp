@@ -10,7 +10,7 @@
 
 #include "lib/png_writer/png_writer.h"
 
-namespace imageio {
+namespace png_writer {
 namespace {
 
 std::vector<std::uint8_t> Pattern(std::uint32_t w, std::uint32_t h, std::uint32_t seed) {
@@ -161,4 +161,4 @@ TEST(PngWriter, RefusesImpossibleSizes) {
 }
 
 }  // namespace
-}  // namespace imageio
+}  // namespace png_writer

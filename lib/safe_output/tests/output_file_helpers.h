@@ -10,7 +10,7 @@
 
 #include "lib/safe_output/output_file.h"
 
-namespace imageio::testing_files {
+namespace safe_output::testing_files {
 
 inline std::string Contents(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -32,4 +32,4 @@ inline std::string WriteOutput(const std::string& path, const std::string& text)
   return "";
 }
 
-}  // namespace imageio::testing_files
+}  // namespace safe_output::testing_files

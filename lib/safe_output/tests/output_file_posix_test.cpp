@@ -28,7 +28,7 @@
 #include "lib/safe_output/tests/output_file_helpers.h"
 #include "support/output_names.h"
 
-namespace imageio {
+namespace safe_output {
 namespace {
 
 namespace fs = std::filesystem;
@@ -51,7 +51,7 @@ int InChild(const std::function<int()>& body) {
 class OutputFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/imageio_test.XXXXXX";
+    char name[] = "/tmp/output_file_test.XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     folder_ = name;
   }
@@ -296,4 +296,4 @@ TEST_F(OutputFileTest, InterruptsRemovePartialFilesAndEndByTheSameSignal) {
 }
 
 }  // namespace
-}  // namespace imageio
+}  // namespace safe_output

@@ -16,7 +16,7 @@
 #include "support/output_names.h"
 #include "tests/support/system_error_text.h"
 
-namespace imageio {
+namespace safe_output {
 namespace {
 
 using testing_files::Contents;
@@ -26,7 +26,7 @@ class OutputFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto base =
-        std::filesystem::temp_directory_path() / ("imageio-test-" + std::to_string(GetCurrentProcessId()));
+        std::filesystem::temp_directory_path() / ("safe_output-test-" + std::to_string(GetCurrentProcessId()));
     std::filesystem::remove_all(base);
     std::filesystem::create_directory(base);
     folder_ = base;
@@ -151,4 +151,4 @@ TEST_F(OutputFileTest, PathsUpToMaxPath) {
 }
 
 }  // namespace
-}  // namespace imageio
+}  // namespace safe_output

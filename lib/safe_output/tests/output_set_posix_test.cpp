@@ -24,7 +24,7 @@
 #include "lib/safe_output/tests/output_file_helpers.h"
 #include "tests/support/syscall_stop.h"
 
-namespace imageio {
+namespace safe_output {
 namespace {
 
 namespace fs = std::filesystem;
@@ -41,7 +41,7 @@ constexpr Backups kBackups[] = {{"hard links", true}, {"renamed aside", false}};
 class OutputSetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/imageio_set_test.XXXXXX";
+    char name[] = "/tmp/output_set_test.XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     folder_ = name;
   }
@@ -217,4 +217,4 @@ TEST_F(OutputSetTest, KilledOutrightInTheRenamesLeavesOldFilesAsideForTheNextRun
 }
 
 }  // namespace
-}  // namespace imageio
+}  // namespace safe_output

@@ -17,7 +17,7 @@
 #include "lib/safe_output/output_set_platform.h"
 #include "lib/safe_output/tests/output_file_helpers.h"
 
-namespace imageio {
+namespace safe_output {
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,7 +28,7 @@ using testing_files::Put;
 class OutputSetTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("imageio-set-test-" + std::to_string(GetCurrentProcessId()));
+    folder_ = fs::temp_directory_path() / ("safe_output-set-test-" + std::to_string(GetCurrentProcessId()));
     fs::remove_all(folder_);
     fs::create_directory(folder_);
     platform::AllowHardLinks(GetParam());
@@ -93,4 +93,4 @@ INSTANTIATE_TEST_SUITE_P(Backups, OutputSetTest, ::testing::Values(true, false),
                          });
 
 }  // namespace
-}  // namespace imageio
+}  // namespace safe_output

@@ -15,7 +15,7 @@
 
 #include "lib/safe_output/same_file.h"
 
-namespace imageio {
+namespace safe_output {
 namespace {
 
 namespace fs = std::filesystem;
@@ -112,4 +112,4 @@ TEST_F(SameFilePosix, FirstClashOfARunsOutputs) {
 }
 
 }  // namespace
-}  // namespace imageio
+}  // namespace safe_output

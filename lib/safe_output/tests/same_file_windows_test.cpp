@@ -12,7 +12,7 @@
 
 #include "lib/safe_output/same_file.h"
 
-namespace imageio {
+namespace safe_output {
 namespace {
 
 namespace fs = std::filesystem;
@@ -87,4 +87,4 @@ TEST_F(SameFileWindows, NamesStillToBeMadeByFolderAndNameInAnyCase) {
 }
 
 }  // namespace
-}  // namespace imageio
+}  // namespace safe_output

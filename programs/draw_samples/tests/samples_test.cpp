@@ -8,7 +8,7 @@
 #include "programs/draw_samples/draw.h"
 #include "programs/draw_samples/images.h"
 
-namespace samples {
+namespace draw_samples {
 namespace {
 
 std::vector<std::uint8_t> Bytes(bool (*write)(std::FILE*, const RgbaImage&), const RgbaImage& image) {
@@ -76,4 +76,4 @@ TEST(SampleWriters, SgiPlanesOneAfterAnotherBottomRowFirst) {
 }
 
 }  // namespace
-}  // namespace samples
+}  // namespace draw_samples
