@@ -14,6 +14,7 @@ texelkit_test_labels(palette_test SLOW_TESTS PaletteMapping.PerValueMatchesPerTe
 texelkit_test_labels(change_type_options_test SLOW_TESTS ChangeTypeWithOptions.DefaultsAreChangeTypeByteForByte)
 texelkit_test_labels(change_type_test SLOW_TESTS ChangeType.EveryFailureOfEveryRouteReleasesItsIntermediates
                                                  ChangeType.EveryRouteMakesItsTarget)
+texelkit_test_labels(nearest_search_test SLOW_TESTS NearestSearch.MatchesThePlainSearch)
 texelkit_test_labels(colour_space_test SLOW_TESTS ColourFunctions.BackFromYuvEqualsDivisionAndClampEverywhere)
 texelkit_test_labels(texture_set_test SLOW_TESTS AssignPaletteBanks.AssignmentsStayAsTheyWere
                                                  TextureSets.FailedStorageIsReported
