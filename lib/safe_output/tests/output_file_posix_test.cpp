@@ -220,8 +220,12 @@ TEST_F(OutputFileTest, NamesUpToTheLimit) {
 TEST_F(OutputFileTest, AsManyOpenFilesAsTheInterruptListHolds) {
   std::vector<OutputFile> files(kMaxLivePartials + 1);
   std::string reason;
-  for (std::size_t i = 0; i < kMaxLivePartials; ++i)
-    ASSERT_TRUE(files[i].Open(Path("f" + std::to_string(i)), &reason)) << reason;
+  for (std::size_t i = 0; i < kMaxLivePartials; ++i) {
+    // Appended rather than "f" + ...: GCC 12 at -O3 warns falsely on the latter.
+    std::string name = "f";
+    name.append(std::to_string(i));
+    ASSERT_TRUE(files[i].Open(Path(name), &reason)) << reason;
+  }
   EXPECT_FALSE(files.back().Open(Path("one-more"), &reason));
   EXPECT_EQ(reason, "more than 8 files are being written at once");
   EXPECT_FALSE(fs::exists(support::PartialPathFor(Path("one-more"))));
