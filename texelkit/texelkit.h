@@ -331,8 +331,7 @@ TEXELKIT_API int GetLevelPlacement(const DELIVER* deliver, unsigned level, Texel
  * *placement unchanged, for a null argument, a container that is plain,
  * mipmapped or not one creation makes, or a tile beyond the grid. Prints
  * nothing. */
-TEXELKIT_API int GetTilePlacement(const DELIVER* deliver, unsigned row, unsigned column,
-                                  TexelkitPlacement* placement);
+TEXELKIT_API int GetTilePlacement(const DELIVER* deliver, unsigned row, unsigned column, TexelkitPlacement* placement);
 
 /* Byte orders of WriteTexelBytes and WritePaletteBytes. BIG: each 16- or
  * 32-bit word most significant byte first (an RGBA8888 texel as R, G, B, A);

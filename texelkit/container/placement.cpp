@@ -62,8 +62,7 @@ TEXELKIT_API int GetLevelPlacement(const DELIVER* deliver, unsigned level, Texel
   return 1;
 }
 
-TEXELKIT_API int GetTilePlacement(const DELIVER* deliver, unsigned row, unsigned column,
-                                  TexelkitPlacement* placement) {
+TEXELKIT_API int GetTilePlacement(const DELIVER* deliver, unsigned row, unsigned column, TexelkitPlacement* placement) {
   if (placement == nullptr || !IsCreationShaped(deliver)) return 0;
   const DeliverHeader& h = *deliver->header;
   if (h.mipmapLevels > 0 || h.layout == TEXELKIT_LAYOUT_PLAIN) return 0;
