@@ -148,10 +148,11 @@ TEXELKIT_API DELIVER* CreateDeliver(DeliverHeader header);
 
 /* A new plain container (layout 2, no mipmaps) holding the texture converted
  * to `type`, with the source's size, name and overlap; the source is not
- * changed. `type` must differ from the source's own type: the same type gives
- * null, not a copy. Null when the source is not usable (reason printed), when `type` is
- * the source's own type or above 11 (nothing printed), or when a step fails
- * (its messages printed). The caller releases the result with DeleteDeliver. */
+ * changed. `type` must differ from the source's own type: converting to the
+ * same type gives null (nothing printed), never a copy. Null also when the
+ * source is not usable (reason printed), when `type` is above 11 (nothing
+ * printed), or when a step fails (its messages printed). The caller releases
+ * the result with DeleteDeliver. */
 TEXELKIT_API DELIVER* ChangeType(const DELIVER* deliver, unsigned type);
 
 /* Options of ChangeTypeWithOptions. Every field at zero means "as
