@@ -21,6 +21,7 @@ int main(void) {
   TexelkitPalette palette = {{0}, {0}, 0, {0}};
   const DELIVER* sources[2];
   uint8_t banks[2] = {9, 9};
+  TexelkitPlacement placement;
 
   CHECK(sizeof(DeliverHeader) == 52);
   CHECK(offsetof(DeliverHeader, width) == 16);
@@ -43,6 +44,9 @@ int main(void) {
   CHECK(offsetof(TexelkitPalette, pinned) == 512);
   CHECK(offsetof(TexelkitPalette, count) == 544);
   CHECK(offsetof(TexelkitPalette, reserved) == 546);
+  CHECK(sizeof(TexelkitPlacement) == 64);
+  CHECK(offsetof(TexelkitPlacement, secondOffset) == 32);
+  CHECK(offsetof(TexelkitPlacement, reserved) == 44);
 
   CHECK(GetFmtSiz(TEXELKIT_FMT_CI, TEXELKIT_SIZ_4, PaletteIntensity) == CI4_IA);
   CHECK(IsFmtSizUsable(TEXELKIT_FMT_YUV, TEXELKIT_SIZ_16) == 1);
@@ -58,6 +62,10 @@ int main(void) {
   CHECK(deliver->header->pitch == 16 && deliver->texelBytes == 256 && deliver->palette != NULL);
   CHECK(IsDeliverUsable(deliver) == 1);
   CHECK(GetFmtSizFromDeliver(deliver) == CI8_RGBA);
+  CHECK(GetLevelPlacement(deliver, 0, &placement) == 1 && placement.pitch == 16 && placement.bytes == 256);
+  CHECK(GetTilePlacement(deliver, 0, 0, &placement) == 0);
+  CHECK(WriteTexelBytes(deliver, TEXELKIT_ORDER_BIG, NULL, 0) == 256);
+  CHECK(WritePaletteBytes(deliver, TEXELKIT_ORDER_LITTLE, NULL, 0) == 512);
 
   options.size = sizeof options;
   options.quality = TEXELKIT_QUALITY_REFINED;

@@ -82,6 +82,7 @@ consume() {  # consume NAME CMAKE_ARGUMENTS...
   (cd "$work/$name" && ./bank_summary textures/picture.rpz textures/sprite.rpz textures/backdrop.rpz) >"$work/$name.out" ||
     fail "bank_summary ($name) failed: $(cat "$work/$name.out")"
   diff -u "$source/examples/consumer/expected.txt" "$work/$name.out" >&2 || fail "bank_summary ($name) printed other lines"
+  "$work/$name/placement_check" >"$work/$name.placement" || fail "placement_check ($name) failed: $(cat "$work/$name.placement")"
   touch "$work/$name/images/sprite.rgb"
   cmake --build "$work/$name" -j 2 >"$work/$name.rebuild.log" 2>&1 || fail "the consumer ($name) does not rebuild"
   conversions=$(grep -c 'Converting texture' "$work/$name.rebuild.log" || true)

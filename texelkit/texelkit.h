@@ -18,6 +18,13 @@
  * Messages: failures print one line each to standard output (CP932 text) and
  * flush it at once; results say what failed (null, 0 or 255).
  *
+ * Byte order: 16- and 32-bit texels and palette entries are little-endian
+ * words in memory on every host; WriteTexelBytes and WritePaletteBytes give
+ * them in big or little byte order.
+ *
+ * ChangeType to the type the texture already has is not a copy: it returns
+ * null, printing nothing.
+ *
  * Only the low 8 bits of a fmt, siz, layout, mipmapLevels or TexelType
  * argument count.
  *
@@ -141,9 +148,11 @@ TEXELKIT_API DELIVER* CreateDeliver(DeliverHeader header);
 
 /* A new plain container (layout 2, no mipmaps) holding the texture converted
  * to `type`, with the source's size, name and overlap; the source is not
- * changed. Null when the source is not usable (reason printed), when `type` is
- * the source's own type or above 11 (nothing printed), or when a step fails
- * (its messages printed). The caller releases the result with DeleteDeliver. */
+ * changed. `type` must differ from the source's own type: converting to the
+ * same type gives null (nothing printed), never a copy. Null also when the
+ * source is not usable (reason printed), when `type` is above 11 (nothing
+ * printed), or when a step fails (its messages printed). The caller releases
+ * the result with DeleteDeliver. */
 TEXELKIT_API DELIVER* ChangeType(const DELIVER* deliver, unsigned type);
 
 /* Options of ChangeTypeWithOptions. Every field at zero means "as
@@ -283,6 +292,69 @@ typedef struct TexelkitFill {
  * target's texels then undefined. The same input gives the same bytes on
  * every platform. */
 TEXELKIT_API int FillDeliver(DELIVER* target, const DELIVER* source, const TexelkitFill* fill);
+
+/* Where a mipmap level or a tile lies in a container's texels; every
+ * offset counts bytes from the start of `texels`. The split types (YUV, and
+ * RGBA8888 in tiles or a mipmap chain) store each texel as two halves: the
+ * low-order bytes of its word in the rows at `offset`, the high-order bytes
+ * in the rows at `secondOffset`. Other arrangements leave the second fields
+ * 0. docs/bank-format.md ("Texel arrangement") has the full rules. */
+typedef struct TexelkitPlacement {
+  uint32_t offset;       /* first byte of the first stored row */
+  uint32_t width;        /* texels: a level's image, or a tile with its overlap column */
+  uint32_t height;       /* rows: a level's image, or a tile with its overlap row */
+  uint32_t pitch;        /* bytes from one stored row to the next; 0 for the level of a tiled container */
+  uint32_t rows;         /* stored rows (a mipmap level's overlap border included) */
+  uint32_t bytes;        /* bytes from offset: rows x pitch, or all texelBytes for a plain or tiled container */
+  uint32_t x;            /* a tile's first column in the image; 0 for a level */
+  uint32_t y;            /* a tile's first row in the image; 0 for a level */
+  uint32_t secondOffset; /* split types: first byte of the rows of second halves */
+  uint32_t secondPitch;  /* split types: bytes from one row of second halves to the next */
+  uint32_t secondBytes;  /* split types: bytes at secondOffset (a tile's whole 2048-byte block) */
+  uint32_t reserved[5];  /* set to 0 */
+} TexelkitPlacement;
+
+/* Where level `level` of the container lies: 0 is the base image, 1 ..
+ * mipmapLevels the smaller images of a mipmap chain. A plain container's one
+ * level is its rows; a tiled container's is its whole block (pitch 0: the
+ * rows lie in the tiles, see GetTilePlacement). 1 with *placement filled; 0,
+ * *placement unchanged, when an argument is null, the container is not one
+ * CreateDeliverFromParameter makes (its header and texelBytes disagree) or
+ * `level` is above mipmapLevels. Prints nothing. */
+TEXELKIT_API int GetLevelPlacement(const DELIVER* deliver, unsigned level, TexelkitPlacement* placement);
+
+/* Where tile (`row`, `column`) of a tiled container (layout 0 or 1, no
+ * mipmaps) lies. Rows 0 .. tileRows and columns 0 .. tileColumns are tiles:
+ * the last row and column are the lower and narrower ones. Tiles follow each
+ * other row of tiles by row, left to right. A stored row holds width texels,
+ * except that a row of an odd number of 4-bit texels whose bytes are a
+ * multiple of 8 drops its last texel. 1 with *placement filled; 0,
+ * *placement unchanged, for a null argument, a container that is plain,
+ * mipmapped or not one creation makes, or a tile beyond the grid. Prints
+ * nothing. */
+TEXELKIT_API int GetTilePlacement(const DELIVER* deliver, unsigned row, unsigned column, TexelkitPlacement* placement);
+
+/* Byte orders of WriteTexelBytes and WritePaletteBytes. BIG: each 16- or
+ * 32-bit word most significant byte first (an RGBA8888 texel as R, G, B, A);
+ * LITTLE: as the container holds them. The halves of split types in tiles
+ * and chains are turned as halves (RGBA8888: 16-bit words; YUV: bytes). 4-
+ * and 8-bit texels are bytes in either order. */
+enum { TEXELKIT_ORDER_BIG = 0, TEXELKIT_ORDER_LITTLE = 1 };
+
+/* Writes the container's texelBytes bytes of texels in `order` to `out`, the
+ * bytes morph's raw texel file holds for it. Returns the number of bytes
+ * the texels take (texelBytes); writes only when `out` is not null and
+ * `capacity` is at least that, so a call with a null `out` asks the size. 0
+ * for a null or unusable container, a block of no bytes or an unknown order.
+ * Allocates and prints nothing. */
+TEXELKIT_API uint32_t WriteTexelBytes(const DELIVER* deliver, unsigned order, uint8_t* out, uint32_t capacity);
+
+/* Writes the 256 palette entries of a colour-index container in `order` to
+ * `out`: 512 bytes, those of morph's raw palette file. Returns 512, writing
+ * only when `out` is not null and `capacity` is at least 512; 0 for a null or
+ * unusable container, one that is not colour-index or an unknown order.
+ * Allocates and prints nothing. */
+TEXELKIT_API uint32_t WritePaletteBytes(const DELIVER* deliver, unsigned order, uint8_t* out, uint32_t capacity);
 
 #ifdef __cplusplus
 }

@@ -5,9 +5,8 @@
 #include <algorithm>
 
 #include "lib/emit/messages.h"
-#include "support/byte_order.h"
 #include "support/format_string.h"
-#include "texelkit/kit/arrangement.h"
+#include "texelkit/kit/ordered_bytes.h"
 
 namespace emit {
 namespace {
@@ -29,37 +28,14 @@ std::uint32_t Crc32(const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 std::vector<std::uint8_t> OrderedTexels(const DELIVER& texture, ByteOrder order) {
-  std::vector<std::uint8_t> bytes(texture.texels, texture.texels + texture.texelBytes);
-  const unsigned siz = texture.header->siz;
-  if (order == ByteOrder::kLittle || siz < TEXELKIT_SIZ_16) return bytes;
-  std::size_t word = siz == TEXELKIT_SIZ_16 ? 2 : 4;
-  // Tiles and chains of the split types hold each texel as two halves: a
-  // 16-bit value each for RGBA8888, a byte each for YUV.
-  const DeliverHeader& h = *texture.header;
-  if (texelkit::arrangement::IsSplit(h.fmt, h.siz) && (h.layout != TEXELKIT_LAYOUT_PLAIN || h.mipmapLevels > 0)) {
-    if (siz == TEXELKIT_SIZ_16) return bytes;
-    word = 2;
-  }
-  const std::size_t whole = bytes.size() / word * word;
-  for (std::size_t i = 0; i < whole; i += word) {
-    if (word == 2) {
-      support::StoreBe16(&bytes[i], support::LoadLe16(texture.texels + i));
-    } else {
-      support::StoreBe32(&bytes[i], support::LoadLe32(texture.texels + i));
-    }
-  }
+  std::vector<std::uint8_t> bytes(texture.texelBytes);
+  texelkit::ordered::OrderTexels(*texture.header, texture.texels, bytes.size(), order, bytes.data());
   return bytes;
 }
 
 std::vector<std::uint8_t> OrderedPalette(const DELIVER& texture, ByteOrder order) {
-  std::vector<std::uint8_t> bytes(512);
-  for (std::size_t e = 0; e < 256; ++e) {
-    if (order == ByteOrder::kBig) {
-      support::StoreBe16(&bytes[2 * e], texture.palette[e]);
-    } else {
-      support::StoreLe16(&bytes[2 * e], texture.palette[e]);
-    }
-  }
+  std::vector<std::uint8_t> bytes(texelkit::ordered::kPaletteBytes);
+  texelkit::ordered::OrderPalette(texture.palette, order, bytes.data());
   return bytes;
 }
 

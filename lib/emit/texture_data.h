@@ -7,15 +7,14 @@
 #include <vector>
 
 #include "lib/emit/levels.h"
+#include "texelkit/kit/ordered_bytes.h"
 #include "texelkit/texelkit.h"
 
 namespace emit {
 
-// How 16- and 32-bit texels and palette entries are written. kBig: most
-// significant byte first (an RGBA8888 texel as R, G, B, A; an RGBA5551
-// texel or palette entry as its high byte, then its low byte). kLittle: as the
-// container holds them. 4- and 8-bit texels are bytes in either order.
-enum class ByteOrder { kBig, kLittle };
+// How 16- and 32-bit texels and palette entries are written (kBig or
+// kLittle; the rules are in texelkit/kit/ordered_bytes.h).
+using ByteOrder = texelkit::ordered::ByteOrder;
 
 // One texture of the run and where it came from.
 struct Piece {

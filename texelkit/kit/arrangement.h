@@ -190,6 +190,39 @@ std::uint64_t ForEachTile(const DeliverHeader& h, Visit visit) {
   return offset;
 }
 
+// Tile (row, column) of a tiled header without walking the tiles before it
+// (the tile ForEachTile visits there): the rows of tiles above it are all
+// full rows, and so are the tiles left of it. False when row > tileRows or
+// column > tileColumns.
+inline bool TileAt(const DeliverHeader& h, std::uint32_t row, std::uint32_t column, Tile* out) {
+  if (row > h.tileRows || column > h.tileColumns) return false;
+  const std::uint64_t ov = h.overlap != 0 ? 1 : 0;
+  const bool split = IsSplit(h.fmt, h.siz);
+  const std::uint64_t extra = split ? kSplitBlockBytes : 0;
+  const std::uint64_t columns = h.tileColumns;
+  const std::uint64_t fullRowBytes = StoredTileRowBytes(h.tileWidth + ov, h.siz, split);
+  const std::uint64_t lastRowBytes = StoredTileRowBytes(h.width - columns * h.tileWidth, h.siz, split);
+  const std::uint64_t fullRows = h.tileHeight + ov;
+  // Bytes of one full row of tiles: `columns` full tiles and the last one.
+  const std::uint64_t rowOfTiles =
+      SaturatingAdd(SaturatingMul(columns, SaturatingAdd(SaturatingMul(fullRowBytes, fullRows), extra)),
+                    SaturatingAdd(SaturatingMul(lastRowBytes, fullRows), extra));
+  Tile tile;
+  tile.x = column * std::uint32_t{h.tileWidth};
+  tile.y = row * std::uint32_t{h.tileHeight};
+  tile.width = column < h.tileColumns ? h.tileWidth + static_cast<std::uint32_t>(ov)
+                                      : h.width - h.tileColumns * std::uint32_t{h.tileWidth};
+  tile.height = row < h.tileRows ? h.tileHeight + static_cast<std::uint32_t>(ov)
+                                 : h.height - h.tileRows * std::uint32_t{h.tileHeight};
+  tile.rowBytes = column < h.tileColumns ? fullRowBytes : lastRowBytes;
+  const std::uint64_t fullTileInRow = SaturatingAdd(SaturatingMul(fullRowBytes, tile.height), extra);
+  tile.offset = SaturatingAdd(SaturatingMul(row, rowOfTiles), SaturatingMul(column, fullTileInRow));
+  tile.bytes = SaturatingAdd(SaturatingMul(tile.rowBytes, tile.height), extra);
+  if (split) tile.secondOffset = SaturatingAdd(tile.offset, tile.rowBytes * tile.height);
+  *out = tile;
+  return true;
+}
+
 // The texel byte count of a filled header (plain, tiled or mipmapped),
 // computed without wrap-around.
 inline std::uint64_t CountTexelBytes(const DeliverHeader& h) {
